@@ -1,0 +1,79 @@
+#include "chkio/failure.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "chkio/report_writer.h"
+
+namespace chkio {
+
+FailureCode PendingFailure = 0;
+
+void StoreFailure(FailureCode code) {
+  if (PendingFailure == 0) PendingFailure = code;
+}
+
+namespace {
+
+// A 16-bit number for a source file: FNV-1a over its base name, folded.
+uint16_t FileNumber(const char* path) {
+  std::string_view name(path);
+  size_t slash = name.find_last_of('/');
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  uint32_t hash = 2166136261u;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  }
+  return static_cast<uint16_t>(hash ^ (hash >> 16));
+}
+
+void AppendHex4(std::string* text, unsigned value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    text->push_back(kDigits[(value >> shift) & 0xF]);
+  }
+}
+
+// The interrupt request ends the program like a normal end with exit code
+// 255: the report so far is delivered, and no message is written.
+[[noreturn]] void EndOnInterrupt() {
+  CloseReport();
+  ExitProcess(255);
+}
+
+}  // namespace
+
+std::string LocationText(std::source_location where) {
+  std::string text;
+  AppendHex4(&text, FileNumber(where.file_name()));
+  text.push_back(':');
+  AppendHex4(&text, where.line() & 0xFFFF);
+  return text;
+}
+
+void IoCheck(std::source_location where) {
+  if (InterruptRequested()) EndOnInterrupt();
+  if (PendingFailure != 0) RunErrorStop(PendingFailure, where);
+}
+
+void RunErrorStop(FailureCode code, std::source_location where) {
+  CloseReport();  // the first failure's code stands, whatever this meets
+  std::string message = "Runtime error ";
+  message.push_back(static_cast<char>('0' + code / 100 % 10));
+  message.push_back(static_cast<char>('0' + code / 10 % 10));
+  message.push_back(static_cast<char>('0' + code % 10));
+  message += " at ";
+  message += LocationText(where);
+  message += ".\r\n";
+  WriteStandardOutputDirect(message.data(), message.size());
+  ExitProcess(code);
+}
+
+void EndProgram(int exit_code, std::source_location where) {
+  FailureCode code = CloseReport();
+  if (code != 0 && exit_code == 0) RunErrorStop(code, where);
+  ExitProcess(exit_code);
+}
+
+}  // namespace chkio

@@ -1,0 +1,39 @@
+// The program-wide pending failure, the check after each group of file
+// operations, and the two ways a checker ends.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+#include "chkio/platform.h"
+
+namespace chkio {
+
+/// The pending failure code of the whole program; 0 when none is pending.
+/// Reads and writes do nothing while it is set.
+extern FailureCode PendingFailure;
+
+/// Stores `code` as the pending failure unless one is pending already, so the
+/// first failure of a statement is the one reported.
+void StoreFailure(FailureCode code);
+
+/// Ends the program through RunErrorStop when a failure is pending, or as an
+/// interrupt when one was requested; otherwise returns.
+void IoCheck(std::source_location where = std::source_location::current());
+
+/// Ends the program at once: delivers the report, writes
+/// "Runtime error CCC at LLLL:LLLL." to standard output and exits with `code`.
+[[noreturn]] void RunErrorStop(FailureCode code, std::source_location where);
+
+/// Ends the program normally with `exit_code` after delivering the report.
+/// If that delivery fails, the run ends as RunErrorStop with the failure's
+/// code instead, so a cut report never comes with a normal exit code.
+[[noreturn]] void EndProgram(
+    int exit_code, std::source_location where = std::source_location::current());
+
+/// The location text of a call site: a number for the source file and the
+/// line, as two groups of four upper-case hexadecimal digits.
+std::string LocationText(std::source_location where);
+
+}  // namespace chkio

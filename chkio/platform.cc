@@ -1,0 +1,250 @@
+#include "chkio/platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+namespace chkio {
+namespace {
+
+// How operating-system errors become the checkers' failure codes. Device
+// errors are 150 plus the number of the matching classic critical error
+// (0 write-protected, 2 drive not ready, 12 general failure); an error that
+// is not listed keeps its own number.
+struct ErrorMapping {
+  int error_number;
+  FailureCode code;
+};
+constexpr ErrorMapping kErrorTable[] = {
+    {ENOENT, 2},         // file not found
+    {ENOTDIR, 3},        // path not found
+    {ENAMETOOLONG, 3},   //
+    {EMFILE, 4},         // too many open files
+    {ENFILE, 4},         //
+    {EACCES, 5},         // access denied
+    {EPERM, 5},          //
+    {EISDIR, 5},         //
+    {ELOOP, 5},          // a symbolic link where none may be
+    {ETXTBSY, 5},        //
+    {ENOSPC, 101},       // the destination takes fewer bytes than offered
+    {EFBIG, 101},        //
+    {EDQUOT, 101},       //
+    {EROFS, 150},        // write-protected
+    {ENXIO, 152},        // drive not ready
+    {ENODEV, 152},       //
+    {ENOMEDIUM, 152},    //
+    {EIO, 162},          // general failure
+};
+
+// Errors that mean the destination is full: a write that meets one after
+// delivering part of its bytes reports the short count instead.
+bool IsFullError(int error_number) {
+  return error_number == ENOSPC || error_number == EFBIG ||
+         error_number == EDQUOT;
+}
+
+volatile sig_atomic_t g_interrupt_requested = 0;
+
+void OnInterrupt(int) { g_interrupt_requested = 1; }
+
+FailureCode LastError() { return MapError(errno); }
+
+// A missing file is "file not found" (2) only when its directory exists;
+// otherwise the path is not found (3).
+FailureCode NotFound(const char* name) {
+  const char* slash = strrchr(name, '/');
+  if (slash == nullptr || slash == name) return 2;
+  std::string directory(name, static_cast<size_t>(slash - name));
+  struct stat info;
+  if (stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return 2;
+  return 3;
+}
+
+// The failure of an open or create of `name` that set errno.
+FailureCode OpenError(const char* name) {
+  return errno == ENOENT ? NotFound(name) : LastError();
+}
+
+class PosixPlatform final : public Platform {
+ public:
+  FailureCode OpenRead(const char* name, Handle* handle) override {
+    // Refuse non-regular files before opening them: opening a device or a
+    // FIFO can block or have effects of its own.
+    struct stat info;
+    if (stat(name, &info) != 0) return OpenError(name);
+    if (!S_ISREG(info.st_mode)) return 5;
+    int fd = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return OpenError(name);
+    return TakeRegular(fd, handle);
+  }
+
+  FailureCode Create(const char* name, bool read_write,
+                     Handle* handle) override {
+    // A program that ran before the checker may have planted a link or a
+    // FIFO under the name: never follow, never block, never truncate
+    // anything but a regular file.
+    struct stat info;
+    if (lstat(name, &info) == 0 && !S_ISREG(info.st_mode)) return 5;
+    int flags = (read_write ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW |
+                O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(name, flags, 0666);
+    if (fd < 0) return errno == ENOENT ? 3 : LastError();
+    FailureCode code = TakeRegular(fd, handle);
+    if (code != 0) return code;
+    if (ftruncate(fd, 0) != 0) {
+      code = LastError();
+      close(fd);
+      return code;
+    }
+    return 0;
+  }
+
+  FailureCode Read(Handle handle, void* buffer, size_t size,
+                   size_t* got) override {
+    *got = 0;
+    for (;;) {
+      ssize_t n = read(handle, buffer, size);
+      if (n >= 0) {
+        *got = static_cast<size_t>(n);
+        return 0;
+      }
+      if (errno != EINTR || g_interrupt_requested) return LastError();
+    }
+  }
+
+  FailureCode ReadAt(Handle handle, int64_t offset, void* buffer, size_t size,
+                     size_t* got) override {
+    *got = 0;
+    auto* bytes = static_cast<char*>(buffer);
+    while (*got < size) {
+      ssize_t n = pread(handle, bytes + *got, size - *got,
+                        static_cast<off_t>(offset) + static_cast<off_t>(*got));
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR && !g_interrupt_requested) continue;
+        return LastError();
+      }
+      *got += static_cast<size_t>(n);
+    }
+    return 0;
+  }
+
+  FailureCode Write(Handle handle, const void* buffer, size_t size,
+                    size_t* put) override {
+    *put = 0;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (*put < size) {
+      ssize_t n = write(handle, bytes + *put, size - *put);
+      if (n > 0) {
+        *put += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR && !g_interrupt_requested) continue;
+      if (n == 0 || IsFullError(errno)) return 0;  // short: the caller decides
+      return LastError();
+    }
+    return 0;
+  }
+
+  FailureCode Seek(Handle handle, int64_t offset) override {
+    if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) {
+      return LastError();
+    }
+    return 0;
+  }
+
+  FailureCode Close(Handle handle) override {
+    if (close(handle) != 0 && errno != EINTR) return LastError();
+    return 0;
+  }
+
+  bool IsCharDevice(Handle handle) override {
+    struct stat info;
+    return fstat(handle, &info) == 0 && S_ISCHR(info.st_mode);
+  }
+
+  ClockTime TimeOfDay() override {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    struct tm local;
+    localtime_r(&now.tv_sec, &local);
+    ClockTime time;
+    time.hours = local.tm_hour;
+    time.minutes = local.tm_min;
+    time.seconds = local.tm_sec > 59 ? 59 : local.tm_sec;  // leap second
+    time.hundredths = static_cast<int>(now.tv_nsec / 10000000);
+    return time;
+  }
+
+ private:
+  // Keeps `fd` only when it is a regular file, and in blocking mode.
+  static FailureCode TakeRegular(int fd, Handle* handle) {
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      close(fd);
+      return 5;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    *handle = fd;
+    return 0;
+  }
+};
+
+Platform* g_platform = nullptr;
+
+}  // namespace
+
+FailureCode MapError(int error_number) {
+  for (const ErrorMapping& mapping : kErrorTable) {
+    if (mapping.error_number == error_number) return mapping.code;
+  }
+  return static_cast<FailureCode>(error_number);
+}
+
+Platform& RealPlatform() {
+  static PosixPlatform platform;
+  return platform;
+}
+
+Platform& CurrentPlatform() {
+  return g_platform != nullptr ? *g_platform : RealPlatform();
+}
+
+Platform* SetPlatform(Platform* platform) {
+  Platform* before = g_platform;
+  g_platform = platform;
+  return before;
+}
+
+void InstallSignalHandlers() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;  // a second request ends the process at once
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool InterruptRequested() { return g_interrupt_requested != 0; }
+
+void WriteStandardOutputDirect(const char* text, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(STDOUT_FILENO, text, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void ExitProcess(int exit_code) { _exit(exit_code & 0xFF); }
+
+}  // namespace chkio

@@ -1,0 +1,99 @@
+// The operating-system layer of the checkers: files, standard output, the
+// clock, the interrupt request and process end. It is the only code that
+// includes system headers, and the seam where tests put a platform of their
+// own to inject faults (a full disk, a refused read, a device error).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace chkio {
+
+/// A failure code as the checkers report it; 0 means success.
+using FailureCode = uint16_t;
+
+/// An open file of the platform layer.
+using Handle = int;
+
+/// The handle of the process's standard output.
+inline constexpr Handle kStandardOutput = 1;
+
+/// Time of day as the clock gives it.
+struct ClockTime {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+
+/// What the checkers need of the operating system. Every operation returns a
+/// failure code already mapped to the checkers' codes (see MapError).
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  /// Opens an existing regular file for reading only. Anything else under the
+  /// name (a directory, a FIFO, a device) fails with 5; the open never blocks.
+  virtual FailureCode OpenRead(const char* name, Handle* handle) = 0;
+
+  /// Creates a regular file or empties an existing one, for writing, or for
+  /// reading and writing when `read_write` is set. A symbolic link or any
+  /// non-regular file under the name fails with 5 and is left untouched.
+  virtual FailureCode Create(const char* name, bool read_write,
+                             Handle* handle) = 0;
+
+  /// Reads up to `size` bytes at the current place; `*got` is 0 at the end.
+  virtual FailureCode Read(Handle handle, void* buffer, size_t size,
+                           size_t* got) = 0;
+
+  /// Reads up to `size` bytes at byte `offset`, leaving the current place.
+  virtual FailureCode ReadAt(Handle handle, int64_t offset, void* buffer,
+                             size_t size, size_t* got) = 0;
+
+  /// Writes `size` bytes. A destination that takes fewer bytes than offered
+  /// (a full disk, a file-size limit) gives success with `*put` < `size`.
+  virtual FailureCode Write(Handle handle, const void* buffer, size_t size,
+                            size_t* put) = 0;
+
+  /// Moves the current place to byte `offset`.
+  virtual FailureCode Seek(Handle handle, int64_t offset) = 0;
+
+  /// Releases the file.
+  virtual FailureCode Close(Handle handle) = 0;
+
+  /// Whether the handle is a character device (a terminal, the null device).
+  virtual bool IsCharDevice(Handle handle) = 0;
+
+  /// The local time of day.
+  virtual ClockTime TimeOfDay() = 0;
+};
+
+/// The platform in use: the real one unless a test has put its own.
+Platform& CurrentPlatform();
+
+/// Puts `platform` in use (nullptr restores the real one); returns the one
+/// that was in use before.
+Platform* SetPlatform(Platform* platform);
+
+/// The real platform over POSIX.
+Platform& RealPlatform();
+
+/// Maps an operating-system error number to a failure code.
+FailureCode MapError(int error_number);
+
+/// Ignores the signals that would kill a checker in the middle of a report
+/// (a closed pipe, a file-size limit) and routes the interrupt request
+/// (SIGINT) to InterruptRequested.
+void InstallSignalHandlers();
+
+/// Whether an interrupt request has arrived.
+bool InterruptRequested();
+
+/// Writes bytes straight to standard output, bypassing every buffer; used
+/// for the runtime-error message. Failures are ignored.
+void WriteStandardOutputDirect(const char* text, size_t size);
+
+/// Ends the process at once with the low 8 bits of `exit_code`.
+[[noreturn]] void ExitProcess(int exit_code);
+
+}  // namespace chkio

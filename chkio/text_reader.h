@@ -1,0 +1,69 @@
+// Reading whole numbers and line ends from a text file. Bytes 0 to 32 other
+// than Ctrl-Z separate numbers, CR (with an LF right after it) ends a line,
+// and Ctrl-Z ends the readable text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "chkio/platform.h"
+
+namespace chkio {
+
+/// Size of the block a reader fetches at a time.
+inline constexpr size_t kReaderBlockSize = 64 * 1024;
+
+/// One text file read from its start, a block at a time.
+class TextReader {
+ public:
+  TextReader() = default;
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+  ~TextReader();
+
+  /// Opens `name` for reading from its first byte, closing the reader first
+  /// when it is open.
+  void Open(const char* name);
+
+  /// The next whole number; 0 when the text has none further. A token that
+  /// does not convert stores failure 106 and stays consumed.
+  int32_t ReadNumber();
+
+  /// Consumes the rest of the line and its line end; stops before a Ctrl-Z.
+  void SkipLine();
+
+  /// True when no further byte can be read: the physical end, or Ctrl-Z next.
+  bool AtEnd();
+
+  /// Releases the file; 103 when the reader is not open.
+  void Close();
+
+  /// Bytes consumed since the file was opened.
+  int64_t Position() const { return buffer_start_ + static_cast<int64_t>(next_); }
+
+  bool IsOpen() const { return open_; }
+
+ private:
+  static constexpr int kEnd = -1;
+
+  /// The next byte without consuming it, or kEnd at the end of the file or
+  /// after a failed read.
+  int Peek() {
+    if (next_ < filled_) return buffer_[next_];
+    return Refill();
+  }
+  int Refill();
+
+  /// Common start of the reading operations: false when nothing may be read.
+  bool MayRead();
+
+  bool open_ = false;
+  bool physical_end_ = false;
+  Handle handle_ = -1;
+  int64_t buffer_start_ = 0;  // file offset of buffer_[0]
+  size_t next_ = 0;
+  size_t filled_ = 0;
+  unsigned char buffer_[kReaderBlockSize];
+};
+
+}  // namespace chkio

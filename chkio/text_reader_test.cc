@@ -1,0 +1,182 @@
+#include "chkio/text_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "chkio/failure.h"
+#include "testsupport/fault_platform.h"
+#include "testsupport/files.h"
+
+namespace chkio {
+namespace {
+
+using testsupport::WriteFile;
+
+class TextReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PendingFailure = 0; }
+  void TearDown() override {
+    PendingFailure = 0;
+    SetPlatform(nullptr);
+  }
+  testsupport::InTempDir dir_;
+};
+
+// Runs a script of reader steps over `content` and describes the results:
+// "R" reads a number, "S" skips a line, "E" tests the end, "P" shows the
+// position, "F" shows the pending failure.
+std::string RunScript(const std::string& content, const std::string& script) {
+  WriteFile("in.txt", content);
+  PendingFailure = 0;
+  TextReader reader;
+  reader.Open("in.txt");
+  std::istringstream steps(script);
+  std::string step;
+  std::string out;
+  while (steps >> step) {
+    if (!out.empty()) out += ' ';
+    switch (step[0]) {
+      case 'R': out += std::to_string(reader.ReadNumber()); break;
+      case 'S': reader.SkipLine(); out += 'S'; break;
+      case 'E': out += reader.AtEnd() ? "end" : "more"; break;
+      case 'P': out += "@" + std::to_string(reader.Position()); break;
+      case 'F': out += "f" + std::to_string(PendingFailure); break;
+    }
+  }
+  PendingFailure = 0;
+  return out;
+}
+
+struct ReaderCase {
+  const char* what;
+  std::string content;
+  const char* script;
+  const char* expected;
+};
+
+TEST_F(TextReaderTest, ReadsNumbersLineEndsAndTheEndOfText) {
+  const ReaderCase cases[] = {
+      {"last line without a line end", "1\r\n2", "R S R S P E", "1 S 2 S @4 end"},
+      {"one more empty line", "1\r\n\r\n", "R S E R P S P E",
+       "1 S more 0 @5 S @5 end"},
+      {"trailing blanks after the last line end", "1\r\n \t", "R S E R E",
+       "1 S more 0 end"},
+      {"Ctrl-Z after the last line end", "1\r\n\x1A", "R S E", "1 S end"},
+      {"bytes after Ctrl-Z are never read", "1\x1A 2\r\n3", "R R S P E R",
+       "1 0 S @1 end 0"},
+      {"Ctrl-Z ends a number", "12\x1A", "R P E", "12 @2 end"},
+      {"LF alone ends no line", "1\n2\n3\n", "R S E R", "1 S end 0"},
+      {"LF alone up to a later CR", "1\n2\r\n3", "R S R", "1 S 3"},
+      {"CR alone is a line end", "1\r2\r3", "R S R S R", "1 S 2 S 3"},
+      {"CR LF is one line end", "1\r\n\n2", "R S P", "1 S @3"},
+      {"control bytes separate numbers", std::string("1\t2\f3\0" "4\x1F" "5", 9),
+       "R R R R R E", "1 2 3 4 5 end"},
+      {"blank lines between numbers", "\r\n\r\n  7\r\n", "R S E", "7 S end"},
+      {"two numbers on one line", "3 4\r\n5", "R R S R", "3 4 S 5"},
+      {"an empty file", "", "E R S P", "end 0 S @0"},
+      {"the separator after a token stays", "12 x", "R P", "12 @2"},
+      {"a malformed token stays consumed", "1.5 2", "R P F R", "0 @3 f106 0"},
+      {"a pending failure makes reads no-ops", "x 2\r\n", "R S E P",
+       "0 S end @1"},
+  };
+  for (const ReaderCase& c : cases) {
+    EXPECT_EQ(RunScript(c.content, c.script), c.expected) << c.what;
+  }
+}
+
+TEST_F(TextReaderTest, SplitsARunOfFortyDigitsAfterThirtyTwoBytes) {
+  // The first 32 digits do not fit 32 bits, so the first read fails; the
+  // run ends its token at 32 bytes and the rest begins the next token.
+  std::string digits = "00000000000000000000000000000001" "00000042";
+  EXPECT_EQ(RunScript(digits + "\r\n", "R P F"), "1 @32 f0");
+  EXPECT_EQ(RunScript(digits + "\r\n", "R R P"), "1 42 @40");
+  EXPECT_EQ(RunScript(digits + " 7\r\n9", "R S R"), "1 S 9");
+}
+
+TEST_F(TextReaderTest, ReadsAcrossBlockBoundaries) {
+  std::string content;
+  for (int i = 0; i < 30000; ++i) content += std::to_string(i) + "\r\n";
+  WriteFile("in.txt", content);
+  TextReader reader;
+  reader.Open("in.txt");
+  for (int i = 0; i < 30000; ++i) {
+    ASSERT_FALSE(reader.AtEnd());
+    ASSERT_EQ(reader.ReadNumber(), i);
+    reader.SkipLine();
+  }
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(PendingFailure, 0);
+  EXPECT_EQ(reader.Position(), static_cast<int64_t>(content.size()));
+}
+
+TEST_F(TextReaderTest, ReopeningStartsAgainAtTheFirstByte) {
+  WriteFile("in.txt", "5\r\n6\r\n");
+  TextReader reader;
+  reader.Open("in.txt");
+  EXPECT_EQ(reader.ReadNumber(), 5);
+  EXPECT_EQ(reader.ReadNumber(), 6);
+  reader.Open("in.txt");
+  EXPECT_EQ(reader.ReadNumber(), 5);
+  EXPECT_EQ(PendingFailure, 0);
+}
+
+TEST_F(TextReaderTest, ReportsMisuseAndOpenFailures) {
+  TextReader reader;
+  EXPECT_EQ(reader.ReadNumber(), 0);
+  EXPECT_EQ(PendingFailure, 104);
+  PendingFailure = 0;
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(PendingFailure, 104);
+  PendingFailure = 0;
+  reader.SkipLine();
+  EXPECT_EQ(PendingFailure, 104);
+  PendingFailure = 0;
+  reader.Close();
+  EXPECT_EQ(PendingFailure, 103);
+
+  const std::pair<const char*, FailureCode> opens[] = {
+      {"missing.txt", 2}, {"nodir/in.txt", 3}, {".", 5}};
+  for (const auto& [name, code] : opens) {
+    PendingFailure = 0;
+    reader.Open(name);
+    EXPECT_EQ(PendingFailure, code) << name;
+    EXPECT_FALSE(reader.IsOpen());
+  }
+}
+
+TEST_F(TextReaderTest, RefusesNonRegularFilesWithoutBlocking) {
+  ASSERT_EQ(system("mkfifo fifo.txt"), 0);
+  ASSERT_EQ(system("ln -s fifo.txt link.txt && ln -s in.txt good.txt"), 0);
+  WriteFile("in.txt", "3");
+  TextReader reader;
+  for (const char* name : {"fifo.txt", "link.txt", "/dev/null"}) {
+    PendingFailure = 0;
+    reader.Open(name);
+    EXPECT_EQ(PendingFailure, 5) << name;
+  }
+  PendingFailure = 0;
+  reader.Open("good.txt");  // a link to a regular file is followed
+  EXPECT_EQ(reader.ReadNumber(), 3);
+}
+
+TEST_F(TextReaderTest, StoresARefusedReadAndReadsNothingMore) {
+  WriteFile("in.txt", "1\r\n2\r\n");
+  for (FailureCode code : {FailureCode{5}, FailureCode{162}}) {
+    testsupport::FaultPlatform platform;
+    platform.FailAt(2, testsupport::Fault::kError, code);  // open, then read
+    SetPlatform(&platform);
+    PendingFailure = 0;
+    TextReader reader;
+    reader.Open("in.txt");
+    EXPECT_EQ(reader.ReadNumber(), 0);
+    EXPECT_EQ(PendingFailure, code);
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(reader.Position(), 0);
+    SetPlatform(nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace chkio

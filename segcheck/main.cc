@@ -1,0 +1,7 @@
+#include "chkio/platform.h"
+#include "segcheck/segcheck.h"
+
+int main(int argc, char** argv) {
+  chkio::InstallSignalHandlers();
+  segcheck::RunSegcheck(argc, argv);
+}

@@ -1,0 +1,165 @@
+#include "testsupport/child.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "chkio/failure.h"
+#include "chkio/report_writer.h"
+#include "testsupport/files.h"
+
+namespace testsupport {
+namespace {
+
+double Now() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// Where the child's standard output goes, set up before the fork.
+struct OutputSink {
+  int child_fd = -1;
+  int parent_fd = -1;  // the pseudo-terminal's master, read by the parent
+  std::string path;
+  bool temporary = false;
+};
+
+OutputSink OpenSink(const ChildOptions& options) {
+  OutputSink sink;
+  if (options.output_to_terminal) {
+    sink.parent_fd = posix_openpt(O_RDWR | O_NOCTTY);
+    if (sink.parent_fd < 0 || grantpt(sink.parent_fd) != 0 ||
+        unlockpt(sink.parent_fd) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+    sink.child_fd = open(ptsname(sink.parent_fd), O_RDWR | O_NOCTTY);
+    // Raw output: the bytes arrive as written, without CR added before LF.
+    struct termios modes;
+    if (tcgetattr(sink.child_fd, &modes) == 0) {
+      modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      tcsetattr(sink.child_fd, TCSANOW, &modes);
+    }
+    return sink;
+  }
+  if (!options.output_file.empty()) {
+    sink.path = options.output_file;
+  } else {
+    char pattern[] = "/tmp/checkers-output.XXXXXX";
+    int fd = mkstemp(pattern);
+    close(fd);
+    sink.path = pattern;
+    sink.temporary = true;
+  }
+  sink.child_fd = open(sink.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  return sink;
+}
+
+std::string DrainTerminal(int fd) {
+  std::string output;
+  int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  return output;
+}
+
+void PrepareChild(const ChildOptions& options, const OutputSink& sink) {
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
+    _exit(120);
+  }
+  dup2(sink.child_fd, STDOUT_FILENO);
+  if (options.file_size_limit_bytes >= 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    limit.rlim_cur = static_cast<rlim_t>(options.file_size_limit_bytes);
+    limit.rlim_max = static_cast<rlim_t>(options.file_size_limit_bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+}
+
+ChildResult Wait(pid_t pid, const ChildOptions& options, OutputSink& sink) {
+  close(sink.child_fd);
+  ChildResult result;
+  double start = Now();
+  bool interrupted = false;
+  std::string terminal_output;
+  int status = 0;
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    double elapsed = Now() - start;
+    if (!interrupted && options.interrupt_after_seconds >= 0 &&
+        elapsed >= options.interrupt_after_seconds) {
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
+    if (elapsed > options.timeout_seconds) {
+      kill(pid, SIGKILL);
+      result.timed_out = true;
+    }
+    if (sink.parent_fd >= 0) terminal_output += DrainTerminal(sink.parent_fd);
+    usleep(2000);
+  }
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  if (sink.parent_fd >= 0) {
+    result.output = terminal_output + DrainTerminal(sink.parent_fd);
+    close(sink.parent_fd);
+  } else {
+    result.output = ReadFile(sink.path);
+    if (sink.temporary) unlink(sink.path.c_str());
+  }
+  return result;
+}
+
+}  // namespace
+
+ChildResult RunChild(const std::function<void()>& body,
+                     const ChildOptions& options) {
+  OutputSink sink = OpenSink(options);
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    PrepareChild(options, sink);
+    chkio::PendingFailure = 0;
+    chkio::ResetReport();
+    body();
+    _exit(121);  // the body should have ended the process
+  }
+  return Wait(pid, options, sink);
+}
+
+ChildResult RunProgram(const std::string& path,
+                       const std::vector<std::string>& arguments,
+                       const ChildOptions& options) {
+  OutputSink sink = OpenSink(options);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    PrepareChild(options, sink);
+    execv(path.c_str(), argv.data());
+    _exit(122);
+  }
+  return Wait(pid, options, sink);
+}
+
+}  // namespace testsupport

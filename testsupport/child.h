@@ -1,0 +1,38 @@
+// Running code that ends the process: a function in a forked child, or a
+// real program, with its standard output captured.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+/// How a child ended and what it wrote to standard output.
+struct ChildResult {
+  int exit_code = -1;    // -1 when the child ended by a signal
+  int signal = 0;        // the signal that ended it, or 0
+  bool timed_out = false;
+  std::string output;    // its standard output
+};
+
+/// How to run a child.
+struct ChildOptions {
+  std::string directory;               // working directory; empty: unchanged
+  bool output_to_terminal = false;     // standard output on a pseudo-terminal
+  std::string output_file;             // standard output to this file instead
+  long file_size_limit_bytes = -1;     // RLIMIT_FSIZE, with SIGXFSZ ignored
+  double interrupt_after_seconds = -1; // send SIGINT after this long
+  double timeout_seconds = 60;         // killed after this long
+};
+
+/// Runs `body` in a forked child; `body` must end the process.
+ChildResult RunChild(const std::function<void()>& body,
+                     const ChildOptions& options = {});
+
+/// Runs the program `path` with `arguments`.
+ChildResult RunProgram(const std::string& path,
+                       const std::vector<std::string>& arguments,
+                       const ChildOptions& options = {});
+
+}  // namespace testsupport

@@ -1,0 +1,69 @@
+// A platform for tests: the real one, with a fault injected at one chosen
+// file operation and a clock that tells the times a test gives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "chkio/platform.h"
+
+namespace testsupport {
+
+/// What happens at the chosen operation.
+enum class Fault {
+  kNone,
+  kError,       // the operation fails with the given code and does nothing
+  kShortWrite,  // a write takes half of its bytes and reports the short count
+  kShortRead,   // a read delivers fewer bytes than the file holds (none, or
+                // half of a positioned read)
+  kInterrupt,   // an interrupt request arrives; the operation then succeeds
+};
+
+/// Kinds of file operation, for counting and for choosing a fault.
+enum class Operation { kOpenRead, kCreate, kRead, kReadAt, kWrite, kSeek, kClose };
+
+class FaultPlatform : public chkio::Platform {
+ public:
+  /// Fails operation number `index` (counted from 1 over all file
+  /// operations) with `fault`; `code` is the failure code for kError.
+  void FailAt(long index, Fault fault, chkio::FailureCode code = 0) {
+    fail_at_ = index;
+    fault_ = fault;
+    code_ = code;
+  }
+
+  /// The clock gives these times in turn, then the last one again.
+  void SetTimes(std::vector<chkio::ClockTime> times) { times_ = std::move(times); }
+
+  /// File operations performed so far, and their kinds in order.
+  long count() const { return count_; }
+  const std::vector<Operation>& operations() const { return operations_; }
+
+  chkio::FailureCode OpenRead(const char* name, chkio::Handle* handle) override;
+  chkio::FailureCode Create(const char* name, bool read_write,
+                            chkio::Handle* handle) override;
+  chkio::FailureCode Read(chkio::Handle handle, void* buffer, size_t size,
+                          size_t* got) override;
+  chkio::FailureCode ReadAt(chkio::Handle handle, int64_t offset, void* buffer,
+                            size_t size, size_t* got) override;
+  chkio::FailureCode Write(chkio::Handle handle, const void* buffer,
+                           size_t size, size_t* put) override;
+  chkio::FailureCode Seek(chkio::Handle handle, int64_t offset) override;
+  chkio::FailureCode Close(chkio::Handle handle) override;
+  bool IsCharDevice(chkio::Handle handle) override;
+  chkio::ClockTime TimeOfDay() override;
+
+ private:
+  /// Counts an operation; true when it is the one to fail.
+  bool Hit(Operation operation);
+
+  long count_ = 0;
+  long fail_at_ = 0;
+  Fault fault_ = Fault::kNone;
+  chkio::FailureCode code_ = 0;
+  std::vector<Operation> operations_;
+  std::vector<chkio::ClockTime> times_;
+  size_t next_time_ = 0;
+};
+
+}  // namespace testsupport

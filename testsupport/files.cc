@@ -1,0 +1,55 @@
+#include "testsupport/files.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+TempDir::TempDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "checkers.XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Directories made unreadable by a test must be removable again.
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+InTempDir::InTempDir() {
+  previous_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir_.path());
+}
+
+InTempDir::~InTempDir() { std::filesystem::current_path(previous_); }
+
+}  // namespace testsupport
