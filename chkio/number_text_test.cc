@@ -72,11 +72,12 @@ TEST(IntegerText, WritesSignAndDigitsWithoutLeadingZeros) {
 
 // What the elapsed-time line must show for a count of hundredths.
 std::string HundredthsAsSeconds(int64_t count) {
-  std::string text = count < 0 ? "-" : "";
   int64_t magnitude = count < 0 ? -count : count;
-  std::string fraction = std::to_string(magnitude % 100);
-  if (fraction.size() < 2) fraction.insert(0, "0");
-  return text + std::to_string(magnitude / 100) + "." + fraction;
+  char text[32];
+  snprintf(text, sizeof text, "%s%lld.%02lld", count < 0 ? "-" : "",
+           static_cast<long long>(magnitude / 100),
+           static_cast<long long>(magnitude % 100));
+  return text;
 }
 
 TEST(RealText, ShowsEveryCountOfHundredthsAsItsPlainText) {
