@@ -10,7 +10,9 @@ using chkio::RealPlatform;
 
 bool FaultPlatform::Hit(Operation operation) {
   operations_.push_back(operation);
-  if (++count_ != fail_at_) return false;
+  ++count_;
+  if (only_ && *only_ != operation) return false;
+  if (++counted_ != fail_at_) return false;
   if (fault_ == Fault::kInterrupt) raise(SIGINT);
   return fault_ != Fault::kNone;
 }

@@ -2,6 +2,7 @@
 // file operation and a clock that tells the times a test gives.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,14 @@ class FaultPlatform : public chkio::Platform {
     fail_at_ = index;
     fault_ = fault;
     code_ = code;
+    only_ = std::nullopt;
+  }
+
+  /// The same, counting only operations of the kind `only`.
+  void FailAtOperation(Operation only, long index, Fault fault,
+                       chkio::FailureCode code = 0) {
+    FailAt(index, fault, code);
+    only_ = only;
   }
 
   /// The clock gives these times in turn, then the last one again.
@@ -59,6 +68,8 @@ class FaultPlatform : public chkio::Platform {
 
   long count_ = 0;
   long fail_at_ = 0;
+  long counted_ = 0;  // operations that count towards fail_at_
+  std::optional<Operation> only_;
   Fault fault_ = Fault::kNone;
   chkio::FailureCode code_ = 0;
   std::vector<Operation> operations_;

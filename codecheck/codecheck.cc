@@ -1,0 +1,172 @@
+#include "codecheck/codecheck.h"
+
+#include "chkio/cp866.h"
+#include "chkio/failure.h"
+#include "chkio/number_text.h"
+#include "chkio/report_writer.h"
+#include "chkio/text_reader.h"
+#include "codecheck/digit_string.h"
+#include "codecheck/search.h"
+#include "codecheck/time_now.h"
+#include "codecheck/work_file.h"
+
+namespace codecheck {
+namespace {
+
+using chkio::Cp866;
+using chkio::EndLine;
+using chkio::IoCheck;
+using chkio::WriteInteger;
+using chkio::WriteText;
+
+constexpr auto kCountDiffers =
+    Cp866(u8"Число строк файла отлично от требуемого! Тест не пройден.");
+constexpr auto kCountMatches = Cp866(u8"Число строк файла совпадает с требуемым.");
+constexpr auto kNotIncreasing =
+    Cp866(u8"Условие монотонности нарушено! Тест не пройден.");
+constexpr auto kIncreasing = Cp866(u8"Условие монотонности не нарушено.");
+constexpr auto kNotOptimal =
+    Cp866(u8"Условие оптимальности нарушено! Тест не пройден.");
+constexpr auto kFound = Cp866(u8"Обнаружено ");
+constexpr auto kErrors = Cp866(u8" ошибок! Тест не пройден.");
+constexpr auto kNoCoincidences = Cp866(u8"Совпадений не обнаружено!");
+
+// The run's state, as the checks use it.
+int32_t RequiredCount = 0;
+int32_t LineCount = 0;
+uint8_t PadLength = 0;
+DigitString NumberText;  // kept for the whole run: see SetNumberText
+int32_t StartTime = 0;
+chkio::TextReader Reader;
+
+// Sets NumberText to the decimal text of `value`; the bytes behind the new
+// text keep what an earlier, longer text left there.
+void SetNumberText(int32_t value) {
+  char text[11];
+  NumberText.Assign(std::string_view(text, chkio::IntegerText(value, text)));
+}
+
+// Puts one "0" in front of NumberText.
+void PrependZero() {
+  char text[11];
+  text[0] = '0';
+  std::string_view old = NumberText.view();
+  for (size_t i = 0; i < old.size(); ++i) text[i + 1] = old[i];
+  NumberText.Assign(std::string_view(text, old.size() + 1));
+}
+
+int32_t ReadLine() {
+  int32_t value = Reader.ReadNumber();
+  Reader.SkipLine();
+  IoCheck();
+  return value;
+}
+
+void WriteLine(std::string_view text) {
+  WriteText(text);
+  EndLine();
+  IoCheck();
+}
+
+// Wrapping 32-bit arithmetic, as the counts are kept.
+int32_t Add(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+}  // namespace
+
+void RunCodecheck() {
+  chkio::CreateReport("res.txt");
+  IoCheck();
+  StartTime = TimeNow();
+
+  Reader.Open("input.txt");
+  IoCheck();
+  RequiredCount = ReadLine();
+  Reader.Close();
+  IoCheck();
+
+  // The count check.
+  Reader.Open("output.txt");
+  IoCheck();
+  for (;;) {
+    bool at_end = Reader.AtEnd();
+    IoCheck();
+    if (at_end) break;
+    ReadLine();
+    LineCount = Add(LineCount, 1);
+  }
+  if (LineCount != RequiredCount) {
+    WriteLine(kCountDiffers);
+    chkio::EndProgram(0);
+  }
+  WriteLine(kCountMatches);
+
+  // The increase check.
+  Reader.Open("output.txt");
+  IoCheck();
+  int32_t previous = ReadLine();
+  for (int32_t k = 2; k <= RequiredCount; ++k) {
+    int32_t current = ReadLine();
+    if (previous >= current) {
+      WriteLine(kNotIncreasing);
+      chkio::EndProgram(0);
+    }
+    previous = current;
+  }
+  WriteLine(kIncreasing);
+
+  // The length check: the largest number has one character more than N - 1.
+  SetNumberText(previous);
+  PadLength = NumberText.length;
+  SetNumberText(Add(RequiredCount, -1));
+  if (PadLength != NumberText.length + 1) {
+    WriteLine(kNotOptimal);
+    WriteInteger(PadLength);
+    chkio::WriteChar(' ');
+    WriteText(NumberText.view());
+    EndLine();
+    IoCheck();
+    chkio::EndProgram(0);
+  }
+
+  // The work file: every number brought to PadLength characters.
+  Reader.Open("output.txt");
+  IoCheck();
+  CreateWorkFile("output2.txt");
+  IoCheck();
+  int32_t negative_count = 0;
+  for (int32_t k = 1; k <= RequiredCount; ++k) {
+    int32_t value = ReadLine();
+    SetNumberText(value);
+    while (NumberText.length < PadLength) PrependZero();
+    WriteRecord(NumberText);
+    IoCheck();
+    if (value < 0) ++negative_count;
+  }
+  Reader.Close();
+  IoCheck();
+
+  // The single-digit check.
+  ErrorCount = 0;
+  SearchWorkFile(RequiredCount, negative_count);
+  CloseWorkFile();
+  IoCheck();
+
+  if (ErrorCount > 0) {
+    WriteText(kFound);
+    WriteInteger(ErrorCount);
+    WriteText(kErrors);
+    EndLine();
+    IoCheck();
+    chkio::EndProgram(0);
+  }
+  WriteLine(kNoCoincidences);
+  int32_t elapsed = ElapsedHundredths(StartTime, TimeNow());
+  chkio::WriteReal(static_cast<long double>(elapsed) / 100.0L, 0, 2);
+  EndLine();
+  IoCheck();
+  chkio::EndProgram(0);
+}
+
+}  // namespace codecheck

@@ -1,0 +1,7 @@
+#include "chkio/platform.h"
+#include "codecheck/codecheck.h"
+
+int main() {
+  chkio::InstallSignalHandlers();
+  codecheck::RunCodecheck();
+}

@@ -1,0 +1,23 @@
+// The search for two answer numbers that differ in exactly one digit
+// position, over the records of the work file.
+#pragma once
+
+#include <cstdint>
+
+namespace codecheck {
+
+/// Coincidences reported by the search; the driver sets it to 0 before.
+extern int32_t ErrorCount;
+
+/// Writes one error line for each pair of records from `first` to `last`
+/// that differ only at a character position after the first `depth`, and
+/// adds 1 to ErrorCount for each. The records must be digit texts of one
+/// length, ascending, sharing their first `depth` characters.
+void CheckRange(int32_t first, int32_t last, uint8_t depth);
+
+/// The whole search over the N records of the work file, of which the first
+/// `negative_count` hold a minus sign: with two records or more, each of
+/// those gets an error line of its own, and CheckRange runs over the rest.
+void SearchWorkFile(int32_t count, int32_t negative_count);
+
+}  // namespace codecheck

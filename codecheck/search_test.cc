@@ -1,0 +1,244 @@
+#include "codecheck/search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "chkio/failure.h"
+#include "chkio/report_writer.h"
+#include "codecheck/digit_string.h"
+#include "codecheck/work_file.h"
+#include "testsupport/files.h"
+
+namespace codecheck {
+namespace {
+
+// The search exactly as the checker's rules state it, over records in
+// memory: partition by walking the range, ten nested calls, then a merge
+// that reads every bucket's head afresh in every cycle.
+class ReferenceSearch {
+ public:
+  explicit ReferenceSearch(std::vector<DigitString> records)
+      : records_(std::move(records)) {}
+
+  void CheckRange(int32_t first, int32_t last, uint8_t depth) {
+    deepest_ = std::max<int>(deepest_, depth);
+    if (first >= last) return;
+    std::optional<int32_t> start[10], end[10];
+    int32_t cursor[10];
+    uint8_t c = 0;
+    start[0] = first;
+    for (int32_t i = first; i <= last; ++i) {
+      std::string_view record = DropPrefix(records_[i].view(), depth);
+      while (FirstDigit(record) != c) {
+        end[c] = i - 1;
+        ++c;
+        start[c] = i;
+      }
+    }
+    for (int d = 0; d < 10; ++d) {
+      if (!start[d]) {
+        start[d] = last;
+        end[d] = last - 1;
+      } else if (!end[d]) {
+        end[d] = last;
+      }
+    }
+    for (int d = 0; d < 10; ++d) {
+      CheckRange(*start[d], *end[d], static_cast<uint8_t>(depth + 1));
+      cursor[d] = *start[d];
+    }
+    std::string previous = "//////////";
+    int32_t previous_position = 0;
+    for (;;) {
+      std::optional<std::string_view> head[10];  // empty: the high sentinel
+      bool all_exhausted = true;
+      for (int d = 0; d < 10; ++d) {
+        if (cursor[d] <= *end[d]) {
+          head[d] = DropPrefix(records_[cursor[d]].view(), depth + 1);
+          all_exhausted = false;
+        }
+      }
+      if (all_exhausted) break;
+      int chosen = 0;
+      for (int d = 1; d < 10; ++d) {
+        if (head[d] && (!head[chosen] || *head[d] < *head[chosen])) chosen = d;
+      }
+      std::string smallest(*head[chosen]);
+      if (smallest == previous) {
+        report_ += " --- ERROR --- " + std::string(records_[previous_position].view()) +
+                   " " + std::string(records_[cursor[chosen]].view()) + " \r\n";
+        ++errors_;
+      }
+      previous = smallest;
+      previous_position = cursor[chosen];
+      ++cursor[chosen];
+    }
+  }
+
+  const std::string& report() const { return report_; }
+  int32_t errors() const { return errors_; }
+  int deepest() const { return deepest_; }
+
+ private:
+  std::vector<DigitString> records_;
+  std::string report_;
+  int32_t errors_ = 0;
+  int deepest_ = 0;
+};
+
+std::vector<DigitString> Records(const std::vector<uint64_t>& numbers, int length) {
+  std::vector<DigitString> records;
+  for (uint64_t number : numbers) {
+    std::string text = std::to_string(number);
+    text.insert(0, static_cast<size_t>(length) - text.size(), '0');
+    DigitString record;
+    record.Assign(text);
+    records.push_back(record);
+  }
+  return records;
+}
+
+class SearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override { chkio::PendingFailure = 0; }
+  void TearDown() override { chkio::ResetReport(); }
+
+  // Runs the checker's search over a work file of `records` and gives the
+  // report it writes.
+  std::string Search(const std::vector<DigitString>& records,
+                     int32_t negative_count = 0) {
+    chkio::CreateReport("res.txt");
+    CreateWorkFile("output2.txt");
+    for (const DigitString& record : records) WriteRecord(record);
+    ErrorCount = 0;
+    SearchWorkFile(static_cast<int32_t>(records.size()), negative_count);
+    CloseWorkFile();
+    EXPECT_EQ(chkio::CloseReport(), 0);
+    EXPECT_EQ(chkio::PendingFailure, 0);
+    return testsupport::ReadFile("res.txt");
+  }
+
+  testsupport::InTempDir dir_;
+};
+
+std::string Line(const std::string& a, const std::string& b) {
+  return " --- ERROR --- " + a + " " + b + " \r\n";
+}
+
+struct ExampleCase {
+  std::vector<uint64_t> numbers;
+  int length;
+  std::vector<std::pair<std::string, std::string>> lines;
+};
+
+TEST_F(SearchTest, ReportsTheWorkedExamplesInTheirOrder) {
+  const ExampleCase cases[] = {
+      {{0, 11, 22, 33, 44, 55, 66, 77, 88, 99}, 2, {}},
+      {{0, 1, 22, 33, 44, 55, 66, 77, 88, 99}, 2, {{"00", "01"}}},
+      {{0, 1, 22, 23, 44, 55, 66, 77, 88, 99}, 2, {{"00", "01"}, {"22", "23"}}},
+      {{0, 1, 2, 33, 44, 55, 66, 77, 88, 99}, 2, {{"00", "01"}, {"01", "02"}}},
+      {{0, 11, 21, 31, 44, 55, 66, 77, 88, 99}, 2, {{"11", "21"}, {"21", "31"}}},
+      {{0, 10, 20, 21, 31}, 2,
+       {{"20", "21"}, {"00", "10"}, {"10", "20"}, {"21", "31"}}},
+      {{1, 11, 12}, 2, {{"11", "12"}, {"01", "11"}}},
+      {{11, 22}, 2, {}},
+      {{10, 11}, 2, {{"10", "11"}}},
+      {{0, 11}, 2, {}},
+      {{7}, 2, {}},
+      {{1234567890, 1234567891, 1234567892}, 10,
+       {{"1234567890", "1234567891"}, {"1234567891", "1234567892"}}},
+  };
+  for (const ExampleCase& c : cases) {
+    std::string expected;
+    for (const auto& [a, b] : c.lines) expected += Line(a, b);
+    EXPECT_EQ(Search(Records(c.numbers, c.length)), expected)
+        << c.numbers.size() << " numbers from " << c.numbers[0];
+    EXPECT_EQ(ErrorCount, static_cast<int32_t>(c.lines.size()));
+  }
+}
+
+TEST_F(SearchTest, TenCharacterRecordsNestElevenLevels) {
+  ReferenceSearch reference(
+      Records({1234567890, 1234567891, 1234567892}, 10));
+  reference.CheckRange(0, 2, 0);
+  EXPECT_EQ(reference.deepest(), 10);  // depths 0 to 10: 11 levels
+  EXPECT_EQ(Search(Records({1234567890, 1234567891, 1234567892}, 10)),
+            reference.report());
+}
+
+TEST_F(SearchTest, GivesOneLineForEachRecordWithAMinusSignFirst) {
+  DigitString negative, positive;
+  negative.Assign("-15");
+  positive.Assign("20");
+  EXPECT_EQ(Search({negative, positive}, 1), " --- ERROR --- -15 \r\n");
+  EXPECT_EQ(ErrorCount, 1);
+
+  std::vector<DigitString> records = Records({0, 1, 22}, 2);
+  DigitString minus;
+  minus.Assign("-9");
+  records.insert(records.begin(), minus);
+  EXPECT_EQ(Search(records, 1), " --- ERROR --- -9 \r\n" + Line("00", "01"));
+  EXPECT_EQ(ErrorCount, 2);
+}
+
+// `count` ascending distinct numbers below `limit`: the closer the two, the
+// more coincidences.
+std::vector<uint64_t> RandomNumbers(std::mt19937_64& random, size_t count,
+                                    uint64_t limit) {
+  std::set<uint64_t> numbers;
+  std::uniform_int_distribution<uint64_t> pick(0, limit - 1);
+  while (numbers.size() < count) numbers.insert(pick(random));
+  return {numbers.begin(), numbers.end()};
+}
+
+TEST_F(SearchTest, AgreesWithTheRulesOnRandomAnswers) {
+  std::mt19937_64 random(2024);
+  struct Shape {
+    int length;
+    size_t count;
+    uint64_t limit;
+  };
+  const Shape shapes[] = {
+      {1, 2, 10},        {1, 10, 10},        {2, 30, 100},
+      {3, 200, 1000},    {3, 900, 1000},     {4, 3000, 10000},
+      {5, 500, 100000},  {6, 40000, 1000000},  // more than the memory window
+      {7, 70000, 200000},                      // many coincidences, large ranges
+      {10, 2000, 10000000000},                 // sparse: few coincidences
+      {10, 3000, 4000},                        // long common prefixes
+  };
+  for (const Shape& shape : shapes) {
+    for (int round = 0; round < 3; ++round) {
+      std::vector<DigitString> records = Records(
+          RandomNumbers(random, shape.count, shape.limit),
+          shape.length);
+      ReferenceSearch reference(records);
+      reference.CheckRange(0, static_cast<int32_t>(records.size()) - 1, 0);
+      std::string report = Search(records);
+      ASSERT_EQ(report, reference.report())
+          << "length " << shape.length << ", " << shape.count << " records";
+      ASSERT_EQ(ErrorCount, reference.errors());
+    }
+  }
+}
+
+TEST_F(SearchTest, CodeWordsHaveNoCoincidences) {
+  // Numbers of 6 digits whose digit sum is 0 mod 10: any two differ in at
+  // least two digits.
+  std::vector<uint64_t> numbers;
+  for (uint64_t n = 0; n < 1000000; ++n) {
+    uint64_t sum = 0;
+    for (uint64_t m = n; m > 0; m /= 10) sum += m % 10;
+    if (sum % 10 == 0) numbers.push_back(n);
+  }
+  EXPECT_EQ(Search(Records(numbers, 6)), "");
+  EXPECT_EQ(ErrorCount, 0);
+}
+
+}  // namespace
+}  // namespace codecheck

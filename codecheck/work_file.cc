@@ -1,0 +1,140 @@
+#include "codecheck/work_file.h"
+
+#include <cstring>
+
+#include "chkio/failure.h"
+#include "chkio/platform.h"
+
+namespace codecheck {
+namespace {
+
+using chkio::CurrentPlatform;
+using chkio::FailureCode;
+using chkio::StoreFailure;
+
+constexpr size_t kWriteBlock = 64 * 1024 / kRecordSize * kRecordSize;
+constexpr int32_t kCacheBlockRecords = 372;  // about 4 KiB
+constexpr int kCacheBlocks = 16;
+
+struct CacheBlock {
+  int32_t first = -1;  // position of the first record held, -1 when empty
+  int32_t count = 0;
+  DigitString records[kCacheBlockRecords];
+};
+
+struct WorkFileState {
+  bool open = false;
+  chkio::Handle handle = -1;
+  size_t gathered = 0;  // bytes written but not yet handed over
+  char write_buffer[kWriteBlock];
+  CacheBlock cache[kCacheBlocks];
+};
+
+WorkFileState g_file;
+
+// Hands the gathered records to the file; a short write is a full disk.
+void Flush() {
+  size_t size = g_file.gathered;
+  g_file.gathered = 0;
+  if (size == 0) return;
+  size_t put = 0;
+  FailureCode code =
+      CurrentPlatform().Write(g_file.handle, g_file.write_buffer, size, &put);
+  if (code == 0 && put < size) code = 101;
+  StoreFailure(code);
+}
+
+// False, with a failure stored, when no record operation may run.
+bool Usable() {
+  if (!g_file.open) {
+    StoreFailure(103);
+    return false;
+  }
+  if (g_file.gathered > 0) Flush();
+  return chkio::PendingFailure == 0;
+}
+
+void Forget() {
+  for (CacheBlock& block : g_file.cache) block.first = -1;
+}
+
+}  // namespace
+
+void CreateWorkFile(const char* name) {
+  if (g_file.open) CloseWorkFile();
+  chkio::Handle handle;
+  FailureCode code = CurrentPlatform().Create(name, true, &handle);
+  if (code != 0) {
+    StoreFailure(code);
+    return;
+  }
+  g_file.open = true;
+  g_file.handle = handle;
+  g_file.gathered = 0;
+  Forget();
+}
+
+void WriteRecord(const DigitString& record) {
+  if (!g_file.open) {
+    StoreFailure(103);
+    return;
+  }
+  std::memcpy(g_file.write_buffer + g_file.gathered, &record, kRecordSize);
+  g_file.gathered += kRecordSize;
+  if (g_file.gathered == kWriteBlock) Flush();
+}
+
+void ReadRecords(int32_t position, int32_t count, DigitString* records) {
+  if (!Usable()) return;
+  if (position < 0 || count < 0) {
+    StoreFailure(100);
+    return;
+  }
+  size_t size = static_cast<size_t>(count) * kRecordSize;
+  size_t got = 0;
+  FailureCode code = CurrentPlatform().ReadAt(
+      g_file.handle, position * kRecordSize, records, size, &got);
+  if (code == 0 && got < size) code = 100;
+  StoreFailure(code);
+}
+
+void ReadRecord(int32_t position, DigitString* record) {
+  if (!Usable()) return;
+  if (position < 0) {
+    StoreFailure(100);
+    return;
+  }
+  int32_t first = position / kCacheBlockRecords * kCacheBlockRecords;
+  CacheBlock& block = g_file.cache[(first / kCacheBlockRecords) % kCacheBlocks];
+  if (block.first != first) {
+    block.first = -1;
+    size_t got = 0;
+    FailureCode code = CurrentPlatform().ReadAt(
+        g_file.handle, first * kRecordSize, block.records,
+        sizeof block.records, &got);
+    if (code != 0) {
+      StoreFailure(code);
+      return;
+    }
+    block.first = first;
+    block.count = static_cast<int32_t>(got / kRecordSize);
+  }
+  if (position - first >= block.count) {
+    StoreFailure(100);
+    return;
+  }
+  *record = block.records[position - first];
+}
+
+void CloseWorkFile() {
+  if (!g_file.open) {
+    StoreFailure(103);
+    return;
+  }
+  Flush();
+  g_file.open = false;
+  Forget();
+  StoreFailure(CurrentPlatform().Close(g_file.handle));
+}
+
+}  // namespace codecheck

@@ -1,0 +1,32 @@
+// The work file "output2.txt": one 11-byte DigitString record per answer
+// line, written in answer order and then read by position. Writes are
+// gathered into blocks; reads come through a small cache of blocks.
+#pragma once
+
+#include <cstdint>
+
+#include "codecheck/digit_string.h"
+
+namespace codecheck {
+
+/// Bytes of one record.
+inline constexpr int64_t kRecordSize = 11;
+
+/// Creates the work file, replacing an existing one, for reading and
+/// writing; a symbolic link or non-regular file under the name fails with 5.
+void CreateWorkFile(const char* name);
+
+/// Writes the next record.
+void WriteRecord(const DigitString& record);
+
+/// Reads the record at `position`; fewer than 11 bytes fail with 100.
+void ReadRecord(int32_t position, DigitString* record);
+
+/// Reads `count` consecutive records from `position` on; fewer bytes than
+/// that fail with 100.
+void ReadRecords(int32_t position, int32_t count, DigitString* records);
+
+/// Writes what is gathered and releases the file.
+void CloseWorkFile();
+
+}  // namespace codecheck

@@ -1,0 +1,265 @@
+// codecheck as users run it: the real program in a directory of its own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "chkio/cp866.h"
+#include "chkio/platform.h"
+#include "codecheck/codecheck.h"
+#include "testsupport/child.h"
+#include "testsupport/fault_platform.h"
+#include "testsupport/files.h"
+
+namespace {
+
+using chkio::Cp866;
+using testsupport::ChildResult;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+std::string L(std::string_view text) { return std::string(text) + "\r\n"; }
+const std::string kLine1 =
+    L(Cp866(u8"Число строк файла отлично от требуемого! Тест не пройден."));
+const std::string kLine2 = L(Cp866(u8"Число строк файла совпадает с требуемым."));
+const std::string kLine3 = L(Cp866(u8"Условие монотонности нарушено! Тест не пройден."));
+const std::string kLine4 = L(Cp866(u8"Условие монотонности не нарушено."));
+const std::string kLine5 = L(Cp866(u8"Условие оптимальности нарушено! Тест не пройден."));
+const std::string kLine7 = L(Cp866(u8"Совпадений не обнаружено!"));
+std::string Line6(int count) {
+  return std::string(Cp866(u8"Обнаружено ")) + std::to_string(count) +
+         L(Cp866(u8" ошибок! Тест не пройден."));
+}
+std::string Error(const std::string& a) { return " --- ERROR --- " + a + " \r\n"; }
+std::string Error(const std::string& a, const std::string& b) {
+  return " --- ERROR --- " + a + " " + b + " \r\n";
+}
+// Stands for the elapsed-time line, whose digits vary.
+const std::string kTime = "<time>\r\n";
+
+std::string Lines(const std::vector<long>& numbers) {
+  std::string text;
+  for (long number : numbers) text += std::to_string(number) + "\r\n";
+  return text;
+}
+
+const std::regex kRuntimeError("^Runtime error (\\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$");
+
+class CodecheckTest : public ::testing::Test {
+ protected:
+  ChildResult Run(testsupport::ChildOptions options = {}) {
+    options.directory = dir_.path();
+    return testsupport::RunProgram(CODECHECK_PATH, {}, options);
+  }
+  // Runs a check and gives its report with the time line replaced by kTime.
+  std::string Check(const std::string& input, const std::string& output) {
+    WriteFile(dir_ / "input.txt", input);
+    WriteFile(dir_ / "output.txt", output);
+    ChildResult result = Run();
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, "");
+    return std::regex_replace(ReadFile(dir_ / "res.txt"),
+                              std::regex("\r\n\\d+\\.\\d\\d\r\n$"), "\r\n" + kTime);
+  }
+  std::string WorkFile() { return ReadFile(dir_ / "output2.txt"); }
+  testsupport::TempDir dir_;
+};
+
+struct AnswerCase {
+  const char* what;
+  std::string input;
+  std::string output;
+  std::string report;
+};
+
+TEST_F(CodecheckTest, JudgesAnswers) {
+  const std::string pass = kLine2 + kLine4 + kLine7 + kTime;
+  const std::string ten = Lines({0, 11, 22, 33, 44, 55, 66, 77, 88, 99});
+  const AnswerCase cases[] = {
+      {"a correct answer", "10\r\n", ten, pass},
+      {"an empty answer for N = 0", "0\r\n", "", kLine2 + kLine4 + kLine5 + "1 -1\r\n"},
+      {"N = 1, one digit", "1\r\n", "5\r\n", kLine2 + kLine4 + kLine5 + "1 0\r\n"},
+      {"N = 1, two digits", "1\r\n", "42\r\n", pass},
+      {"N = 1, two characters", "1\r\n", "-9\r\n", pass},
+      {"a negative N", "-1\r\n", "", kLine1},
+      {"one line more", "10\r\n", ten + "100\r\n", kLine1},
+      {"one line fewer", "11\r\n", ten, kLine1},
+      {"a trailing empty line", "10\r\n", ten + "\r\n", kLine1},
+      {"trailing blanks", "10\r\n", ten + "  ", kLine1},
+      {"Ctrl-Z after the last line end", "10\r\n", ten + "\x1A" "junk", pass},
+      {"no last line end", "10\r\n", ten.substr(0, ten.size() - 2), pass},
+      {"LF-only line ends", "10\r\n", "0\n11\n22\n33\n44\n55\n66\n77\n88\n99\n", kLine1},
+      {"CR-only line ends", "10\r\n", "0\r11\r22\r33\r44\r55\r66\r77\r88\r99\r", pass},
+      {"empty lines and extra numbers on a line", "2\r\n", "\r\n7 3\r\n\r\n10\r\n",
+       pass},
+      {"equal neighbours", "3\r\n", Lines({10, 11, 11}), kLine2 + kLine3},
+      {"a decrease", "3\r\n", Lines({10, 12, 11}), kLine2 + kLine3},
+      {"signed order: -5 then 3", "2\r\n", Lines({-5, 3}),
+       kLine2 + kLine4 + kLine5 + "1 1\r\n"},
+      {"the largest number too long", "10\r\n", Lines({0, 1, 2, 3, 4, 5, 6, 7, 8, 100}),
+       kLine2 + kLine4 + kLine5 + "3 9\r\n"},
+      {"negative ten-digit numbers lose their last digit", "2\r\n",
+       Lines({-2147483648L, -1000000000L}), kLine2 + kLine4 + kLine5 + "10 1\r\n"},
+      {"one coincidence", "10\r\n", Lines({0, 1, 22, 33, 44, 55, 66, 77, 88, 99}),
+       kLine2 + kLine4 + Error("00", "01") + Line6(1)},
+      {"N = 5 in depth-first order", "5\r\n", Lines({0, 10, 20, 21, 31}),
+       kLine2 + kLine4 + Error("20", "21") + Error("00", "10") + Error("10", "20") +
+           Error("21", "31") + Line6(4)},
+      {"-15 and 20", "2\r\n", Lines({-15, 20}), kLine2 + kLine4 + Error("-15") + Line6(1)},
+      {"-9 and -5", "2\r\n", Lines({-9, -5}),
+       kLine2 + kLine4 + Error("-9") + Error("-5") + Line6(2)},
+      {"-5 brought to three characters", "11\r\n",
+       Lines({-5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100}),
+       kLine2 + kLine4 + Error("0-5") + Error("001", "002") + Error("002", "003") +
+           Error("003", "004") + Error("004", "005") + Error("005", "006") +
+           Error("006", "007") + Error("007", "008") + Error("008", "009") + Line6(9)},
+      {"hexadecimal numbers", "2\r\n", "$7\r\n$A\r\n", pass},
+      {"an empty input", "", "", kLine2 + kLine4 + kLine5 + "1 -1\r\n"},
+  };
+  for (const AnswerCase& c : cases) {
+    EXPECT_EQ(Check(c.input, c.output), c.report) << c.what;
+  }
+}
+
+TEST_F(CodecheckTest, WritesTheWorkFileWithThePersistentTextBuffer) {
+  const std::string z(10, '\0');
+  Check("2\r\n", Lines({7, 10}));
+  EXPECT_EQ(WorkFile(), std::string("\x02" "07", 3) + z.substr(0, 8) +
+                            std::string("\x02" "10", 3) + z.substr(0, 8));
+  // The 5 of -15 stays behind the shorter text 20.
+  Check("2\r\n", Lines({-15, 20}));
+  EXPECT_EQ(WorkFile(), std::string("\x03-15", 4) + z.substr(0, 7) +
+                            std::string("\x02" "205", 4) + z.substr(0, 7));
+  Check("11\r\n", Lines({-5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100}));
+  EXPECT_EQ(WorkFile().substr(0, 22),
+            std::string("\x03" "0-5", 4) + z.substr(0, 7) + std::string("\x03" "001", 4) +
+                z.substr(0, 7));
+}
+
+TEST_F(CodecheckTest, WritesTheElapsedTimeAsSecondsWithTwoDecimals) {
+  WriteFile(dir_ / "input.txt", "1\r\n");
+  WriteFile(dir_ / "output.txt", "10\r\n");
+  ASSERT_EQ(Run().exit_code, 0);
+  std::string report = ReadFile(dir_ / "res.txt");
+  EXPECT_TRUE(std::regex_match(report, std::regex("[^]*\r\n0\\.\\d\\d\r\n"))) << report;
+}
+
+TEST_F(CodecheckTest, ARunAcrossMidnightShowsAPositiveTime) {
+  WriteFile(dir_ / "input.txt", "1\r\n");
+  WriteFile(dir_ / "output.txt", "10\r\n");
+  testsupport::ChildOptions options;
+  options.directory = dir_.path();
+  ChildResult result = testsupport::RunChild(
+      [] {
+        static testsupport::FaultPlatform platform;
+        platform.SetTimes({{23, 59, 59, 90}, {0, 0, 0, 15}});
+        chkio::SetPlatform(&platform);
+        codecheck::RunCodecheck();
+      },
+      options);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(ReadFile(dir_ / "res.txt"), kLine2 + kLine4 + kLine7 + "0.25\r\n");
+}
+
+TEST_F(CodecheckTest, AMissingInputEndsWith2AndAnEmptyReport) {
+  WriteFile(dir_ / "output.txt", "1\r\n");
+  ChildResult result = Run();
+  EXPECT_EQ(result.exit_code, 2);
+  std::smatch match;
+  EXPECT_TRUE(std::regex_match(result.output, match, kRuntimeError)) << result.output;
+  EXPECT_EQ(match[1], "002");
+  EXPECT_TRUE(testsupport::Exists(dir_ / "res.txt"));
+  EXPECT_EQ(ReadFile(dir_ / "res.txt"), "");
+}
+
+TEST_F(CodecheckTest, AMalformedNumberEndsWith106AndAnEmptyReport) {
+  WriteFile(dir_ / "input.txt", "2\r\n");
+  WriteFile(dir_ / "output.txt", "10\r\n1e3\r\n");
+  WriteFile(dir_ / "output2.txt", "earlier");
+  ChildResult result = Run();
+  EXPECT_EQ(result.exit_code, 106);
+  EXPECT_TRUE(std::regex_match(result.output, kRuntimeError)) << result.output;
+  EXPECT_EQ(ReadFile(dir_ / "res.txt"), "");
+  EXPECT_EQ(WorkFile(), "earlier");
+}
+
+TEST_F(CodecheckTest, ARunThatEndsEarlyLeavesTheWorkFileAlone) {
+  WriteFile(dir_ / "output2.txt", "earlier");
+  for (const char* answer : {"1\r\n", "5\r\n5\r\n", "1\r\n2\r\n"}) {
+    Check("2\r\n", answer);
+    EXPECT_EQ(WorkFile(), "earlier") << answer;
+  }
+}
+
+TEST_F(CodecheckTest, AFullDiskEndsWith101) {
+  // 100 numbers of three digits: a work file of 1100 bytes and a report of
+  // 180 error lines, about 5.7 KB.
+  std::vector<long> numbers;
+  for (long n = 100; n < 200; ++n) numbers.push_back(n);
+  WriteFile(dir_ / "input.txt", "100\r\n");
+  WriteFile(dir_ / "output.txt", Lines(numbers));
+  const std::pair<long, const char*> limits[] = {
+      {2000, "res.txt"}, {500, "output2.txt"}};
+  for (const auto& [limit, full] : limits) {
+    testsupport::ChildOptions options;
+    options.file_size_limit_bytes = limit;
+    ChildResult result = Run(options);
+    EXPECT_EQ(result.exit_code, 101) << full;
+    EXPECT_TRUE(std::regex_match(result.output, kRuntimeError)) << result.output;
+  }
+  EXPECT_EQ(ReadFile(dir_ / "res.txt"), kLine2 + kLine4);
+}
+
+TEST_F(CodecheckTest, RefusesALinkPlantedAsTheWorkFile) {
+  WriteFile(dir_ / "input.txt", "1\r\n");
+  WriteFile(dir_ / "output.txt", "10\r\n");
+  WriteFile(dir_ / "secret.txt", "precious");
+  ASSERT_EQ(symlink("secret.txt", (dir_ / "output2.txt").c_str()), 0);
+  ChildResult result = Run();
+  EXPECT_EQ(result.exit_code, 5);
+  EXPECT_EQ(ReadFile(dir_ / "secret.txt"), "precious");
+  EXPECT_EQ(ReadFile(dir_ / "res.txt"), kLine2 + kLine4);
+
+  ASSERT_EQ(unlink((dir_ / "output2.txt").c_str()), 0);
+  ASSERT_EQ(unlink((dir_ / "res.txt").c_str()), 0);
+  ASSERT_EQ(symlink("secret.txt", (dir_ / "res.txt").c_str()), 0);
+  EXPECT_EQ(Run().exit_code, 5);
+  EXPECT_EQ(ReadFile(dir_ / "secret.txt"), "precious");
+}
+
+TEST_F(CodecheckTest, AnInterruptDuringTheSearchKeepsTheLinesWritten) {
+  // 20000 numbers of six digits, most with neighbours: the search writes
+  // thousands of lines, and the request arrives in the middle.
+  std::vector<long> numbers;
+  for (long n = 0; n < 20000; ++n) numbers.push_back(100000 + n * 3);
+  WriteFile(dir_ / "input.txt", "20000\r\n");
+  WriteFile(dir_ / "output.txt", Lines(numbers));
+  ASSERT_EQ(Run().exit_code, 0);
+  std::string full = ReadFile(dir_ / "res.txt");
+
+  testsupport::ChildOptions options;
+  options.directory = dir_.path();
+  ChildResult result = testsupport::RunChild(
+      [] {
+        static testsupport::FaultPlatform platform;
+        // Four block writes fill the work file; the sixth write is the
+        // report's second block.
+        platform.FailAtOperation(testsupport::Operation::kWrite, 6,
+                                 testsupport::Fault::kInterrupt);
+        chkio::SetPlatform(&platform);
+        chkio::InstallSignalHandlers();
+        codecheck::RunCodecheck();
+      },
+      options);
+  EXPECT_EQ(result.exit_code, 255);
+  EXPECT_EQ(result.output, "");
+  std::string cut = ReadFile(dir_ / "res.txt");
+  EXPECT_GT(cut.size(), (kLine2 + kLine4).size());
+  EXPECT_LT(cut.size(), full.size());
+  EXPECT_EQ(full.substr(0, cut.size()), cut);
+}
+
+}  // namespace
