@@ -52,9 +52,9 @@ std::string LocationText(std::source_location where) {
   return text;
 }
 
-void IoCheck(std::source_location where) {
+void StopAtIoCheck(std::source_location where) {
   if (InterruptRequested()) EndOnInterrupt();
-  if (PendingFailure != 0) RunErrorStop(PendingFailure, where);
+  RunErrorStop(PendingFailure, where);
 }
 
 void RunErrorStop(FailureCode code, std::source_location where) {

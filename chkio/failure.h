@@ -18,9 +18,15 @@ extern FailureCode PendingFailure;
 /// first failure of a statement is the one reported.
 void StoreFailure(FailureCode code);
 
+/// Ends the program for IoCheck: as an interrupt when one was requested,
+/// otherwise through RunErrorStop with the pending failure.
+[[noreturn]] void StopAtIoCheck(std::source_location where);
+
 /// Ends the program through RunErrorStop when a failure is pending, or as an
 /// interrupt when one was requested; otherwise returns.
-void IoCheck(std::source_location where = std::source_location::current());
+inline void IoCheck(std::source_location where = std::source_location::current()) {
+  if (PendingFailure != 0 || InterruptRequested()) StopAtIoCheck(where);
+}
 
 /// Ends the program at once: delivers the report, writes
 /// "Runtime error CCC at LLLL:LLLL." to standard output and exits with `code`.

@@ -56,17 +56,31 @@ bool ConvertNumber(std::string_view token, int32_t* value) {
 }
 
 size_t IntegerText(int32_t value, char* out) {
+  // Two digits a step: the text of every count of hundredths, and of every
+  // number of a large answer, goes through here.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char digits[10];
-  size_t count = 0;
+  size_t start = sizeof digits;
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value)
                                  : static_cast<uint32_t>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  while (magnitude >= 100) {
+    uint32_t pair = magnitude % 100 * 2;
+    magnitude /= 100;
+    digits[--start] = kPairs[pair + 1];
+    digits[--start] = kPairs[pair];
+  }
+  if (magnitude >= 10) {
+    digits[--start] = kPairs[magnitude * 2 + 1];
+    digits[--start] = kPairs[magnitude * 2];
+  } else {
+    digits[--start] = static_cast<char>('0' + magnitude);
+  }
   size_t length = 0;
   if (value < 0) out[length++] = '-';
-  while (count > 0) out[length++] = digits[--count];
+  for (size_t i = start; i < sizeof digits; ++i) out[length++] = digits[i];
   return length;
 }
 

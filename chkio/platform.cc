@@ -49,9 +49,7 @@ bool IsFullError(int error_number) {
          error_number == EDQUOT;
 }
 
-volatile sig_atomic_t g_interrupt_requested = 0;
-
-void OnInterrupt(int) { g_interrupt_requested = 1; }
+void OnInterrupt(int) { InterruptFlag = 1; }
 
 FailureCode LastError() { return MapError(errno); }
 
@@ -114,7 +112,7 @@ class PosixPlatform final : public Platform {
         *got = static_cast<size_t>(n);
         return 0;
       }
-      if (errno != EINTR || g_interrupt_requested) return LastError();
+      if (errno != EINTR || InterruptFlag) return LastError();
     }
   }
 
@@ -127,7 +125,7 @@ class PosixPlatform final : public Platform {
                         static_cast<off_t>(offset) + static_cast<off_t>(*got));
       if (n == 0) break;
       if (n < 0) {
-        if (errno == EINTR && !g_interrupt_requested) continue;
+        if (errno == EINTR && !InterruptFlag) continue;
         return LastError();
       }
       *got += static_cast<size_t>(n);
@@ -145,7 +143,7 @@ class PosixPlatform final : public Platform {
         *put += static_cast<size_t>(n);
         continue;
       }
-      if (n < 0 && errno == EINTR && !g_interrupt_requested) continue;
+      if (n < 0 && errno == EINTR && !InterruptFlag) continue;
       if (n == 0 || IsFullError(errno)) return 0;  // short: the caller decides
       return LastError();
     }
@@ -201,6 +199,8 @@ Platform* g_platform = nullptr;
 
 }  // namespace
 
+volatile std::sig_atomic_t InterruptFlag = 0;
+
 FailureCode MapError(int error_number) {
   for (const ErrorMapping& mapping : kErrorTable) {
     if (mapping.error_number == error_number) return mapping.code;
@@ -233,7 +233,6 @@ void InstallSignalHandlers() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-bool InterruptRequested() { return g_interrupt_requested != 0; }
 
 void WriteStandardOutputDirect(const char* text, size_t size) {
   while (size > 0) {

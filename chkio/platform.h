@@ -4,6 +4,7 @@
 // own to inject faults (a full disk, a refused read, a device error).
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 
@@ -86,8 +87,11 @@ FailureCode MapError(int error_number);
 /// (SIGINT) to InterruptRequested.
 void InstallSignalHandlers();
 
+/// Set by the interrupt request; read through InterruptRequested.
+extern volatile std::sig_atomic_t InterruptFlag;
+
 /// Whether an interrupt request has arrived.
-bool InterruptRequested();
+inline bool InterruptRequested() { return InterruptFlag != 0; }
 
 /// Writes bytes straight to standard output, bypassing every buffer; used
 /// for the runtime-error message. Failures are ignored.

@@ -2,10 +2,10 @@
 
 #include "chkio/cp866.h"
 #include "chkio/failure.h"
-#include "chkio/number_text.h"
 #include "chkio/report_writer.h"
 #include "chkio/text_reader.h"
 #include "codecheck/digit_string.h"
+#include "codecheck/padded_text.h"
 #include "codecheck/search.h"
 #include "codecheck/time_now.h"
 #include "codecheck/work_file.h"
@@ -35,25 +35,9 @@ constexpr auto kNoCoincidences = Cp866(u8"Совпадений не обнару
 int32_t RequiredCount = 0;
 int32_t LineCount = 0;
 uint8_t PadLength = 0;
-DigitString NumberText;  // kept for the whole run: see SetNumberText
+DigitString NumberText;  // one buffer for the whole run: see AssignDecimal
 int32_t StartTime = 0;
 chkio::TextReader Reader;
-
-// Sets NumberText to the decimal text of `value`; the bytes behind the new
-// text keep what an earlier, longer text left there.
-void SetNumberText(int32_t value) {
-  char text[11];
-  NumberText.Assign(std::string_view(text, chkio::IntegerText(value, text)));
-}
-
-// Puts one "0" in front of NumberText.
-void PrependZero() {
-  char text[11];
-  text[0] = '0';
-  std::string_view old = NumberText.view();
-  for (size_t i = 0; i < old.size(); ++i) text[i + 1] = old[i];
-  NumberText.Assign(std::string_view(text, old.size() + 1));
-}
 
 int32_t ReadLine() {
   int32_t value = Reader.ReadNumber();
@@ -86,14 +70,21 @@ void RunCodecheck() {
   Reader.Close();
   IoCheck();
 
-  // The count check.
+  // The count check. The increase check reads the same lines again with
+  // the same operations once the count has matched, so it is answered from
+  // this reading: whether each number is greater than the one before it,
+  // and the last number (0 when there is no line).
   Reader.Open("output.txt");
   IoCheck();
+  bool increasing = true;
+  int32_t previous = 0;
   for (;;) {
     bool at_end = Reader.AtEnd();
     IoCheck();
     if (at_end) break;
-    ReadLine();
+    int32_t current = ReadLine();
+    if (LineCount > 0 && previous >= current) increasing = false;
+    previous = current;
     LineCount = Add(LineCount, 1);
   }
   if (LineCount != RequiredCount) {
@@ -103,23 +94,16 @@ void RunCodecheck() {
   WriteLine(kCountMatches);
 
   // The increase check.
-  Reader.Open("output.txt");
-  IoCheck();
-  int32_t previous = ReadLine();
-  for (int32_t k = 2; k <= RequiredCount; ++k) {
-    int32_t current = ReadLine();
-    if (previous >= current) {
-      WriteLine(kNotIncreasing);
-      chkio::EndProgram(0);
-    }
-    previous = current;
+  if (!increasing) {
+    WriteLine(kNotIncreasing);
+    chkio::EndProgram(0);
   }
   WriteLine(kIncreasing);
 
   // The length check: the largest number has one character more than N - 1.
-  SetNumberText(previous);
+  AssignDecimal(NumberText, previous);
   PadLength = NumberText.length;
-  SetNumberText(Add(RequiredCount, -1));
+  AssignDecimal(NumberText, Add(RequiredCount, -1));
   if (PadLength != NumberText.length + 1) {
     WriteLine(kNotOptimal);
     WriteInteger(PadLength);
@@ -130,7 +114,8 @@ void RunCodecheck() {
     chkio::EndProgram(0);
   }
 
-  // The work file: every number brought to PadLength characters.
+  // The work file: every number brought to PadLength characters. This opens
+  // the reader again, from the first byte.
   Reader.Open("output.txt");
   IoCheck();
   CreateWorkFile("output2.txt");
@@ -138,8 +123,7 @@ void RunCodecheck() {
   int32_t negative_count = 0;
   for (int32_t k = 1; k <= RequiredCount; ++k) {
     int32_t value = ReadLine();
-    SetNumberText(value);
-    while (NumberText.length < PadLength) PrependZero();
+    AssignPadded(NumberText, value, PadLength);
     WriteRecord(NumberText);
     IoCheck();
     if (value < 0) ++negative_count;

@@ -1,21 +1,25 @@
-// Every record is a run of L decimal digits, so it is held as its numeric
-// value (its key): the digit at character position d + 1 is
-// key / 10^(L-d-1) % 10, and the text after it is key % 10^(L-d-1), whose
-// numeric order is its text order.
+// Every record of the search is a run of L decimal digits, so it is held as
+// its numeric value, its key: the digit at character position d + 1 has the
+// place value 10^(L-d-1), and the text after it is the key's low part below
+// that place, whose numeric order is its text order.
 //
-// A range of records is split into ten buckets by the digit after the
-// shared prefix; the buckets are searched in digit order, then merged in
-// the order of the text that follows the digit, and each record whose
-// following text equals that of the record merged just before it is
-// reported with that record. Ranges of up to kWindowRecords records are
-// read into memory once and searched there; larger ranges are merged
-// straight from the file through one buffered cursor per bucket, so memory
-// does not depend on the size of the answer.
+// A range of records that share their first d characters is split into ten
+// buckets by the digit at position d + 1 (bucket bounds by key, since the
+// keys ascend). The buckets are searched first, in digit order; then the
+// records of all buckets are taken in ascending order of the text after
+// position d + 1, and each record whose text equals that of the record
+// taken just before it is reported with it. Equal texts come from different
+// buckets, in digit order.
+//
+// Memory does not depend on the answer: a range of up to kWindowRecords
+// records is read into memory once and searched there. For a larger range,
+// the comparison of its buckets is split by the following digits into
+// groups that fit, each read from the file on its own; a group's equal
+// texts are found with a table indexed by the text, or by merging.
 #include "codecheck/search.h"
 
 #include <algorithm>
-#include <string_view>
-#include <type_traits>
+#include <cstring>
 
 #include "chkio/failure.h"
 #include "chkio/report_writer.h"
@@ -30,9 +34,12 @@ namespace {
 
 using chkio::IoCheck;
 
-constexpr int32_t kWindowRecords = 32 * 1024;
-constexpr int32_t kCursorRecords = 744;  // 8 KiB of records per cursor
-constexpr uint64_t kExhausted = UINT64_MAX;
+constexpr int32_t kWindowRecords = 1 << 17;
+constexpr uint64_t kTableEntries = 1 << 17;
+constexpr int32_t kStagingRecords = 4096;
+constexpr int32_t kLinearPartition = 64;  // ranges split by walking them
+constexpr uint32_t kDigitBits = 10;
+constexpr uint32_t kLastEpoch = (1u << (32 - kDigitBits)) - 1;
 
 constexpr uint64_t kPowersOfTen[11] = {
     1,          10,          100,          1000,          10000,
@@ -42,9 +49,29 @@ constexpr uint64_t kPowersOfTen[11] = {
 // The record length of the search in progress.
 int g_length = 0;
 
+// Keys in memory, and what reading them needs.
+uint64_t g_window[kWindowRecords];
+DigitString g_staging[kStagingRecords];
+
+// Which digits have been seen with each text of the current group: the
+// group's epoch in the high bits, the digits as bits 0 to 9. An entry of an
+// older epoch counts as empty, so the table never needs clearing.
+uint32_t g_table[kTableEntries];
+uint32_t g_epoch = 0;
+uint32_t g_equal_texts[kWindowRecords];  // texts met in two buckets or more
+
 uint64_t KeyOf(const DigitString& record) {
-  uint64_t key = 0;
-  for (int i = 0; i < g_length; ++i) {
+  // Eight digits at once: the digits of the text fill the low bytes of a
+  // little-endian word; a shift drops the bytes behind the text.
+  int swar_digits = g_length < 8 ? g_length : 8;
+  uint64_t chunk;
+  std::memcpy(&chunk, record.text, 8);
+  chunk -= 0x3030303030303030u;
+  chunk = swar_digits == 0 ? 0 : chunk << (8 * (8 - swar_digits));
+  chunk = (chunk * 10 + (chunk >> 8)) & 0x00FF00FF00FF00FFu;
+  chunk = (chunk * 100 + (chunk >> 16)) & 0x0000FFFF0000FFFFu;
+  uint64_t key = (chunk * 10000 + (chunk >> 32)) & 0xFFFFFFFFu;
+  for (int i = 8; i < g_length; ++i) {
     key = key * 10 + static_cast<uint8_t>(record.text[i] - '0');
   }
   return key;
@@ -84,190 +111,280 @@ void ReportPair(int32_t earlier, int32_t later) {
   AddError();
 }
 
-// Records held in memory: keys[i] is the record at position base + i.
-struct Window {
-  int32_t base = 0;
-  uint64_t keys[kWindowRecords];
-};
-Window g_window;
+uint64_t FileKey(int32_t position) {
+  DigitString record;
+  ReadRecord(position, &record);
+  IoCheck();
+  return KeyOf(record);
+}
 
-// Records read sequentially from the file, one buffer per bucket.
-struct Cursor {
-  int32_t buffer_first = 0;
-  int32_t buffer_count = 0;
-  DigitString records[kCursorRecords];
-};
-Cursor g_cursors[10];
-
-// A source of keys by position: the window, or the work file itself.
-struct MemorySource {
-  uint64_t Key(int32_t position) const {
-    return g_window.keys[position - g_window.base];
-  }
-  void StartCursor(int, int32_t) {}
-  uint64_t CursorKey(int, int32_t position, int32_t) const {
-    return Key(position);
-  }
-};
-
-struct FileSource {
-  uint64_t Key(int32_t position) const {
-    DigitString record;
-    ReadRecord(position, &record);
-    IoCheck();
-    return KeyOf(record);
-  }
-  void StartCursor(int bucket, int32_t) {
-    g_cursors[bucket].buffer_count = 0;
-  }
-  // The key at `position` of a bucket read in order up to `last`.
-  uint64_t CursorKey(int bucket, int32_t position, int32_t last) const {
-    Cursor& cursor = g_cursors[bucket];
-    int32_t offset = position - cursor.buffer_first;
-    if (cursor.buffer_count == 0 || offset < 0 ||
-        offset >= cursor.buffer_count) {
-      int32_t count = std::min(kCursorRecords, last - position + 1);
-      ReadRecords(position, count, cursor.records);
-      IoCheck();
-      cursor.buffer_first = position;
-      cursor.buffer_count = count;
-      offset = 0;
-    }
-    return KeyOf(cursor.records[offset]);
-  }
-};
-
-// The first position from `from` to `last` + 1 whose key is at least `key`,
-// in a range whose keys ascend.
-template <class Source>
-int32_t LowerBound(const Source& source, int32_t from, int32_t last,
-                   uint64_t key) {
-  int32_t low = from;
-  int32_t high = last + 1;
-  while (low < high) {
-    int32_t middle = low + (high - low) / 2;
-    if (source.Key(middle) < key) {
-      low = middle + 1;
+// The first position from `from` to `end` whose key is at least `key`, in
+// a run of the file whose keys ascend.
+int32_t FileLowerBound(int32_t from, int32_t end, uint64_t key) {
+  while (from < end) {
+    int32_t middle = from + (end - from) / 2;
+    if (FileKey(middle) < key) {
+      from = middle + 1;
     } else {
-      high = middle;
+      end = middle;
     }
   }
-  return low;
+  return from;
 }
 
-template <class Source>
-void Search(Source& source, int32_t first, int32_t last, int depth);
-
-// The ten buckets of a range: bucket d runs from start[d] to end[d].
-struct Buckets {
-  int32_t start[10];
-  int32_t end[10];
+// Records from `first` to `last` of the file, both included.
+struct Range {
+  int32_t first = 0;
+  int32_t last = -1;
+  int32_t size() const { return last - first + 1; }
 };
 
-template <class Source>
-Buckets Partition(const Source& source, int32_t first, int32_t last,
-                  uint64_t unit) {
-  Buckets buckets;
-  uint64_t prefix = source.Key(first) / (unit * 10) * (unit * 10);
-  int32_t position = first;
-  for (int digit = 0; digit < 10; ++digit) {
-    buckets.start[digit] = position;
-    position = digit == 9 ? last + 1
-                          : LowerBound(source, position, last,
-                                       prefix + (digit + 1) * unit);
-    buckets.end[digit] = position - 1;
+// Consecutive records whose keys are in memory.
+struct Span {
+  const uint64_t* keys = nullptr;
+  int32_t first = 0;  // the file position of keys[0]
+  int32_t count = 0;
+};
+
+// Reads a range's keys into the window at `offset`.
+Span Load(Range range, int32_t offset) {
+  Span span{g_window + offset, range.first, range.size()};
+  for (int32_t done = 0; done < span.count;) {
+    int32_t count = std::min(kStagingRecords, span.count - done);
+    ReadRecords(range.first + done, count, g_staging);
+    IoCheck();
+    for (int32_t i = 0; i < count; ++i) {
+      g_window[offset + done + i] = KeyOf(g_staging[i]);
+    }
+    done += count;
   }
-  return buckets;
+  return span;
 }
 
-// Takes the records of the buckets in ascending order of the text after
-// the bucket digit (`unit` is 10 to the power of its length) and reports
-// each record whose text equals that of the record taken just before it.
-template <class Source>
-void Merge(Source& source, const Buckets& buckets, uint64_t unit) {
-  int bucket_of[10];
-  int32_t cursor[10];
-  int32_t end[10];
-  uint64_t head[10];
-  int active = 0;
-  for (int digit = 0; digit < 10; ++digit) {
-    if (buckets.start[digit] > buckets.end[digit]) continue;
-    bucket_of[active] = digit;
-    cursor[active] = buckets.start[digit];
-    end[active] = buckets.end[digit];
-    source.StartCursor(digit, cursor[active]);
-    head[active] = source.CursorKey(digit, cursor[active], end[active]) % unit;
-    ++active;
-  }
-  if (active < 2) return;  // one bucket ascends strictly: nothing is equal
+// A group: the buckets of one range, or the part of them whose text begins
+// with the same digits. The key of a record of bucket b is
+// base + b * unit + its text, and the texts are below `size`.
+struct Group {
+  uint64_t base = 0;
+  uint64_t unit = 1;
+  uint64_t size = 1;
+  uint64_t BucketBase(int bucket) const { return base + bucket * unit; }
+};
 
+int32_t SpanPosition(const Span& span, uint64_t key) {
+  return span.first +
+         static_cast<int32_t>(std::lower_bound(span.keys, span.keys + span.count, key) -
+                              span.keys);
+}
+
+// Reports the equal texts of a group with the table of digits seen.
+void TableGroup(const Span (&spans)[10], const Group& group) {
+  if (++g_epoch > kLastEpoch) {
+    std::memset(g_table, 0, sizeof g_table);
+    g_epoch = 1;
+  }
+  const uint32_t stamp = g_epoch << kDigitBits;
+  int32_t equal_count = 0;
+  for (uint32_t digit = 0; digit < 10; ++digit) {
+    const Span& span = spans[digit];
+    if (span.count == 0) continue;
+    uint64_t base = group.BucketBase(static_cast<int>(digit));
+    uint32_t bit = 1u << digit;
+    for (int32_t i = 0; i < span.count; ++i) {
+      uint32_t text = static_cast<uint32_t>(span.keys[i] - base);
+      uint32_t entry = g_table[text];
+      if ((entry & ~((1u << kDigitBits) - 1)) != stamp) {
+        g_table[text] = stamp | bit;
+        continue;
+      }
+      uint32_t digits = entry & ((1u << kDigitBits) - 1);
+      if ((digits & (digits - 1)) == 0) g_equal_texts[equal_count++] = text;
+      g_table[text] = entry | bit;
+    }
+  }
+  if (equal_count == 0) return;
+  std::sort(g_equal_texts, g_equal_texts + equal_count);
+  for (int32_t k = 0; k < equal_count; ++k) {
+    uint32_t text = g_equal_texts[k];
+    uint32_t digits = g_table[text] & ((1u << kDigitBits) - 1);
+    int32_t previous = -1;
+    for (int digit = 0; digit < 10; ++digit) {
+      if ((digits >> digit & 1) == 0) continue;
+      const Span& span = spans[digit];
+      int32_t position = SpanPosition(span, group.BucketBase(digit) + text);
+      if (previous >= 0) ReportPair(previous, position);
+      previous = position;
+    }
+  }
+}
+
+// The same by merging the buckets, for texts too long for the table.
+void MergeGroup(const Span (&spans)[10], const Group& group) {
+  const Span* live[10];
+  uint64_t base[10];
+  int32_t cursor[10];
+  int count = 0;
+  for (int digit = 0; digit < 10; ++digit) {
+    const Span& span = spans[digit];
+    if (span.count == 0) continue;
+    live[count] = &span;
+    base[count] = group.BucketBase(digit);
+    cursor[count] = 0;
+    ++count;
+  }
   bool have_previous = false;
   uint64_t previous = 0;
   int32_t previous_position = 0;
-  int live = active;
-  while (live > 1) {
-    // The smallest head; among equal heads the lowest digit.
+  while (count > 0) {
+    // The smallest text; among equal texts the lowest digit.
     int chosen = 0;
-    for (int i = 1; i < active; ++i) {
-      if (head[i] < head[chosen]) chosen = i;
+    uint64_t smallest = live[0]->keys[cursor[0]] - base[0];
+    for (int i = 1; i < count; ++i) {
+      uint64_t text = live[i]->keys[cursor[i]] - base[i];
+      if (text < smallest) {
+        smallest = text;
+        chosen = i;
+      }
     }
-    if (have_previous && head[chosen] == previous) {
-      ReportPair(previous_position, cursor[chosen]);
+    int32_t position = live[chosen]->first + cursor[chosen];
+    if (have_previous && smallest == previous) {
+      ReportPair(previous_position, position);
     }
     have_previous = true;
-    previous = head[chosen];
-    previous_position = cursor[chosen];
-    if (++cursor[chosen] > end[chosen]) {
-      head[chosen] = kExhausted;
-      --live;
-    } else {
-      head[chosen] = source.CursorKey(bucket_of[chosen], cursor[chosen],
-                                      end[chosen]) % unit;
-    }
-  }
-  // In the last bucket left the texts ascend strictly, so only its next
-  // record can equal the one taken before it.
-  for (int i = 0; i < active; ++i) {
-    if (head[i] != kExhausted && head[i] == previous) {
-      ReportPair(previous_position, cursor[i]);
+    previous = smallest;
+    previous_position = position;
+    if (++cursor[chosen] == live[chosen]->count) {
+      for (int i = chosen + 1; i < count; ++i) {
+        live[i - 1] = live[i];
+        base[i - 1] = base[i];
+        cursor[i - 1] = cursor[i];
+      }
+      --count;
     }
   }
 }
 
-// Reads the records from `first` to `last` into the window.
-void LoadWindow(int32_t first, int32_t last) {
-  g_window.base = first;
-  DigitString* staging = g_cursors[0].records;
-  for (int32_t position = first; position <= last;) {
-    int32_t count = std::min(kCursorRecords, last - position + 1);
-    ReadRecords(position, count, staging);
-    IoCheck();
-    for (int32_t i = 0; i < count; ++i) {
-      g_window.keys[position - first + i] = KeyOf(staging[i]);
-    }
-    position += count;
+// Reports the equal texts among the buckets of a group.
+void CompareGroup(const Span (&spans)[10], const Group& group) {
+  int nonempty = 0;
+  for (const Span& span : spans) nonempty += span.count > 0;
+  if (nonempty < 2) return;
+  if (group.size <= kTableEntries) {
+    TableGroup(spans, group);
+  } else {
+    MergeGroup(spans, group);
   }
 }
 
-template <class Source>
-void Search(Source& source, int32_t first, int32_t last, int depth) {
-  // Ascending records of length L never share all L characters; the depth
-  // test only guards against a work file changed behind the checker's back.
-  if (first >= last || depth >= g_length) return;
-  if constexpr (std::is_same_v<Source, FileSource>) {
-    if (last - first < kWindowRecords) {
-      LoadWindow(first, last);
-      MemorySource memory;
-      Search(memory, first, last, depth);
-      return;
-    }
-  }
-  uint64_t unit = kPowersOfTen[g_length - depth - 1];
-  Buckets buckets = Partition(source, first, last, unit);
+// Splits a span of records whose keys lie from `base` to below
+// base + 10 * place by the digit at `place`.
+void SplitSpan(const Span& span, uint64_t base, uint64_t place,
+               Span (&parts)[10]) {
+  int32_t at = 0;
   for (int digit = 0; digit < 10; ++digit) {
-    Search(source, buckets.start[digit], buckets.end[digit], depth + 1);
+    int32_t end = span.count;
+    if (digit < 9) {
+      uint64_t limit = base + (digit + 1) * place;
+      if (span.count <= kLinearPartition) {
+        end = at;
+        while (end < span.count && span.keys[end] < limit) ++end;
+      } else {
+        end = static_cast<int32_t>(
+            std::lower_bound(span.keys + at, span.keys + span.count, limit) -
+            span.keys);
+      }
+    }
+    parts[digit] = Span{span.keys + at, span.first + at, end - at};
+    at = end;
   }
-  Merge(source, buckets, unit);
+}
+
+// Searches records in memory that share their first `depth` characters,
+// which make up the key `prefix`.
+void SearchSpan(const Span& span, int depth, uint64_t prefix) {
+  if (span.count < 2 || depth >= g_length) return;
+  if (depth == g_length - 1) {
+    // They differ in the last character only: each follows the one before.
+    for (int32_t i = 1; i < span.count; ++i) {
+      ReportPair(span.first + i - 1, span.first + i);
+    }
+    return;
+  }
+  uint64_t place = kPowersOfTen[g_length - depth - 1];
+  Span buckets[10];
+  SplitSpan(span, prefix, place, buckets);
+  for (int digit = 0; digit < 10; ++digit) {
+    SearchSpan(buckets[digit], depth + 1, prefix + digit * place);
+  }
+  CompareGroup(buckets, Group{prefix, place, place});
+}
+
+// Splits a range of the file whose keys lie from `base` to below
+// base + 10 * place by the digit at `place`.
+void SplitRange(const Range& range, uint64_t base, uint64_t place,
+                Range (&parts)[10]) {
+  int32_t at = range.first;
+  for (int digit = 0; digit < 10; ++digit) {
+    int32_t end = digit == 9 ? range.last + 1
+                             : FileLowerBound(at, range.last + 1,
+                                              base + (digit + 1) * place);
+    parts[digit] = Range{at, end - 1};
+    at = end;
+  }
+}
+
+// Reports the equal texts of a group whose buckets are ranges of the file.
+void CompareFileGroup(const Range (&ranges)[10], const Group& group) {
+  int64_t total = 0;
+  int nonempty = 0;
+  for (const Range& range : ranges) {
+    total += range.size();
+    nonempty += range.size() > 0;
+  }
+  if (nonempty < 2) return;
+  if (total <= kWindowRecords) {
+    Span spans[10];
+    int32_t offset = 0;
+    for (int digit = 0; digit < 10; ++digit) {
+      spans[digit] = Load(ranges[digit], offset);
+      offset += ranges[digit].size();
+    }
+    CompareGroup(spans, group);
+    return;
+  }
+  // Too many to hold: equal texts agree on their first digit, so compare
+  // the records of each first digit on their own, in digit order. (A group
+  // this large has texts of one digit or more.)
+  uint64_t place = group.size / 10;
+  Range parts[10][10];  // [bucket][first digit of the text]
+  for (int bucket = 0; bucket < 10; ++bucket) {
+    SplitRange(ranges[bucket], group.BucketBase(bucket), place, parts[bucket]);
+  }
+  for (int digit = 0; digit < 10; ++digit) {
+    Range subgroup[10];
+    for (int bucket = 0; bucket < 10; ++bucket) {
+      subgroup[bucket] = parts[bucket][digit];
+    }
+    CompareFileGroup(subgroup,
+                     Group{group.base + digit * place, group.unit, place});
+  }
+}
+
+// Searches records of the file that share their first `depth` characters,
+// which make up the key `prefix`.
+void SearchRange(Range range, int depth, uint64_t prefix) {
+  if (range.size() < 2 || depth >= g_length) return;
+  if (range.size() <= kWindowRecords) {
+    SearchSpan(Load(range, 0), depth, prefix);
+    return;
+  }
+  uint64_t place = kPowersOfTen[g_length - depth - 1];
+  Range buckets[10];
+  SplitRange(range, prefix, place, buckets);
+  for (int digit = 0; digit < 10; ++digit) {
+    SearchRange(buckets[digit], depth + 1, prefix + digit * place);
+  }
+  CompareFileGroup(buckets, Group{prefix, place, place});
 }
 
 }  // namespace
@@ -279,12 +396,20 @@ void CheckRange(int32_t first, int32_t last, uint8_t depth) {
   IoCheck();
   g_length = std::min<int>(record.length, 10);
   if (depth >= g_length) return;
-  FileSource file;
-  Search(file, first, last, depth);
+  // The shared characters, as the high part of a key.
+  uint64_t place = kPowersOfTen[g_length - depth];
+  SearchRange(Range{first, last}, depth, KeyOf(record) / place * place);
 }
 
 void SearchWorkFile(int32_t count, int32_t negative_count) {
   if (count < 2) return;
+  // A fresh table, and every buffer of the search in use from the start,
+  // so a search takes the same memory whatever the size of the answer.
+  std::memset(g_table, 0, sizeof g_table);
+  std::memset(g_window, 0, sizeof g_window);
+  std::memset(g_equal_texts, 0, sizeof g_equal_texts);
+  std::fill(std::begin(g_staging), std::end(g_staging), DigitString{});
+  g_epoch = 0;
   for (int32_t position = 0; position < negative_count; ++position) {
     WriteErrorMark();
     WriteRecordText(position, true);

@@ -207,13 +207,15 @@ TEST_F(SearchTest, AgreesWithTheRulesOnRandomAnswers) {
   const Shape shapes[] = {
       {1, 2, 10},        {1, 10, 10},        {2, 30, 100},
       {3, 200, 1000},    {3, 900, 1000},     {4, 3000, 10000},
-      {5, 500, 100000},  {6, 40000, 1000000},  // more than the memory window
-      {7, 70000, 200000},                      // many coincidences, large ranges
+      {5, 500, 100000},  {6, 40000, 1000000},
+      {6, 200000, 1000000},                    // more than fits in memory
+      {7, 300000, 2000000},                    // two levels that do not fit
+      {8, 140000, 100000000},                  // sparse, and does not fit
       {10, 2000, 10000000000},                 // sparse: few coincidences
       {10, 3000, 4000},                        // long common prefixes
   };
   for (const Shape& shape : shapes) {
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < (shape.count > 100000 ? 1 : 3); ++round) {
       std::vector<DigitString> records = Records(
           RandomNumbers(random, shape.count, shape.limit),
           shape.length);

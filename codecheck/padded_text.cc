@@ -1,0 +1,79 @@
+#include "codecheck/padded_text.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "chkio/number_text.h"
+
+namespace codecheck {
+namespace {
+
+constexpr uint64_t kPowersOfTen[11] = {
+    1,       10,       100,       1000,       10000,      100000,
+    1000000, 10000000, 100000000, 1000000000, 10000000000};
+
+// The eight decimal digits of `value` (below 10^8), leading zeros included,
+// as the bytes of a little-endian word: the first digit in the low byte.
+uint64_t EightDigits(uint32_t value) {
+  static constexpr auto kPairs = [] {
+    std::array<uint16_t, 100> pairs{};
+    for (int i = 0; i < 100; ++i) {
+      pairs[i] = static_cast<uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+    }
+    return pairs;
+  }();
+  uint32_t high = value / 10000;
+  uint32_t low = value % 10000;
+  return uint64_t{kPairs[high / 100]} | uint64_t{kPairs[high % 100]} << 16 |
+         uint64_t{kPairs[low / 100]} << 32 | uint64_t{kPairs[low % 100]} << 48;
+}
+
+}  // namespace
+
+void AssignDecimal(DigitString& text, int32_t value) {
+  char digits[11];
+  text.Assign(std::string_view(digits, chkio::IntegerText(value, digits)));
+}
+
+void PadWithZeros(DigitString& text, uint8_t length) {
+  // One character at a time would rewrite the same bytes: this is one
+  // assignment of the whole padded text.
+  size_t old_length = text.length;
+  if (old_length >= length || length > sizeof text.text) return;
+  char padded[sizeof text.text];
+  size_t zeros = length - old_length;
+  for (size_t i = 0; i < zeros; ++i) padded[i] = '0';
+  for (size_t i = 0; i < old_length; ++i) padded[zeros + i] = text.text[i];
+  text.Assign(std::string_view(padded, length));
+}
+
+void AssignPadded(DigitString& text, int32_t value, uint8_t length) {
+  // A number whose digits, with zeros in front, fill exactly `length`
+  // characters gets exactly those characters; the bytes behind them stay.
+  if (value < 0 || length > 10 ||
+      static_cast<uint64_t>(value) >= kPowersOfTen[length]) {
+    AssignDecimal(text, value);
+    PadWithZeros(text, length);
+    return;
+  }
+  uint32_t number = static_cast<uint32_t>(value);
+  if (length <= 8) {
+    uint64_t digits = EightDigits(number) >> (8 * (8 - length));
+    uint64_t mask = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+    uint64_t old;
+    std::memcpy(&old, text.text, 8);
+    uint64_t merged = (digits & mask) | (old & ~mask);
+    std::memcpy(text.text, &merged, 8);
+  } else {
+    uint32_t lead = number / 100000000;  // the first one or two characters
+    uint64_t digits = EightDigits(number % 100000000);
+    int lead_length = length - 8;
+    if (lead_length == 2) text.text[0] = static_cast<char>('0' + lead / 10);
+    text.text[lead_length - 1] = static_cast<char>('0' + lead % 10);
+    std::memcpy(text.text + lead_length, &digits, 8);
+  }
+  text.length = length;
+}
+
+}  // namespace codecheck
