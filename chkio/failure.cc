@@ -9,6 +9,11 @@ namespace chkio {
 
 FailureCode PendingFailure = 0;
 
+void StartProgram() {
+  PendingFailure = 0;
+  ResetReport();
+}
+
 void StoreFailure(FailureCode code) {
   if (PendingFailure == 0) PendingFailure = code;
 }

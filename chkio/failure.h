@@ -14,6 +14,10 @@ namespace chkio {
 /// Reads and writes do nothing while it is set.
 extern FailureCode PendingFailure;
 
+/// Puts the library in its start state: no failure pending, the report open
+/// on standard output. A program calls it first.
+void StartProgram();
+
 /// Stores `code` as the pending failure unless one is pending already, so the
 /// first failure of a statement is the one reported.
 void StoreFailure(FailureCode code);

@@ -180,6 +180,8 @@ class PosixPlatform final : public Platform {
     return time;
   }
 
+  void Exit(int exit_code) override { _exit(exit_code); }
+
  private:
   // Keeps `fd` only when it is a regular file, and in blocking mode.
   static FailureCode TakeRegular(int fd, Handle* handle) {
@@ -235,15 +237,13 @@ void InstallSignalHandlers() {
 
 
 void WriteStandardOutputDirect(const char* text, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(STDOUT_FILENO, text, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    size -= static_cast<size_t>(n);
-  }
+  size_t put = 0;
+  CurrentPlatform().Write(kStandardOutput, text, size, &put);
 }
 
-void ExitProcess(int exit_code) { _exit(exit_code & 0xFF); }
+void ExitProcess(int exit_code) {
+  CurrentPlatform().Exit(exit_code & 0xFF);
+  _exit(exit_code & 0xFF);  // should a platform's Exit return
+}
 
 }  // namespace chkio

@@ -67,6 +67,9 @@ class Platform {
 
   /// The local time of day.
   virtual ClockTime TimeOfDay() = 0;
+
+  /// Ends the process with `exit_code` (0 to 255).
+  [[noreturn]] virtual void Exit(int exit_code) = 0;
 };
 
 /// The platform in use: the real one unless a test has put its own.
@@ -93,7 +96,7 @@ extern volatile std::sig_atomic_t InterruptFlag;
 /// Whether an interrupt request has arrived.
 inline bool InterruptRequested() { return InterruptFlag != 0; }
 
-/// Writes bytes straight to standard output, bypassing every buffer; used
+/// Writes bytes straight to standard output, bypassing the report; used
 /// for the runtime-error message. Failures are ignored.
 void WriteStandardOutputDirect(const char* text, size_t size);
 

@@ -31,17 +31,9 @@ constexpr auto kFound = Cp866(u8"Обнаружено ");
 constexpr auto kErrors = Cp866(u8" ошибок! Тест не пройден.");
 constexpr auto kNoCoincidences = Cp866(u8"Совпадений не обнаружено!");
 
-// The run's state, as the checks use it.
-int32_t RequiredCount = 0;
-int32_t LineCount = 0;
-uint8_t PadLength = 0;
-DigitString NumberText;  // one buffer for the whole run: see AssignDecimal
-int32_t StartTime = 0;
-chkio::TextReader Reader;
-
-int32_t ReadLine() {
-  int32_t value = Reader.ReadNumber();
-  Reader.SkipLine();
+int32_t ReadLine(chkio::TextReader& reader) {
+  int32_t value = reader.ReadNumber();
+  reader.SkipLine();
   IoCheck();
   return value;
 }
@@ -60,13 +52,23 @@ int32_t Add(int32_t a, int32_t b) {
 }  // namespace
 
 void RunCodecheck() {
+  chkio::StartProgram();
+  ResetWorkFile();
+  // The run's state, as the checks use it.
+  int32_t RequiredCount = 0;
+  int32_t LineCount = 0;
+  uint8_t PadLength = 0;
+  DigitString NumberText;  // one buffer for the whole run: see AssignDecimal
+  int32_t StartTime = 0;
+  chkio::TextReader Reader;
+
   chkio::CreateReport("res.txt");
   IoCheck();
   StartTime = TimeNow();
 
   Reader.Open("input.txt");
   IoCheck();
-  RequiredCount = ReadLine();
+  RequiredCount = ReadLine(Reader);
   Reader.Close();
   IoCheck();
 
@@ -82,7 +84,7 @@ void RunCodecheck() {
     bool at_end = Reader.AtEnd();
     IoCheck();
     if (at_end) break;
-    int32_t current = ReadLine();
+    int32_t current = ReadLine(Reader);
     if (LineCount > 0 && previous >= current) increasing = false;
     previous = current;
     LineCount = Add(LineCount, 1);
@@ -122,7 +124,7 @@ void RunCodecheck() {
   IoCheck();
   int32_t negative_count = 0;
   for (int32_t k = 1; k <= RequiredCount; ++k) {
-    int32_t value = ReadLine();
+    int32_t value = ReadLine(Reader);
     AssignPadded(NumberText, value, PadLength);
     WriteRecord(NumberText);
     IoCheck();

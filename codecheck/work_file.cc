@@ -126,6 +126,12 @@ void ReadRecord(int32_t position, DigitString* record) {
   *record = block.records[position - first];
 }
 
+void ResetWorkFile() {
+  g_file.open = false;
+  g_file.gathered = 0;
+  Forget();
+}
+
 void CloseWorkFile() {
   if (!g_file.open) {
     StoreFailure(103);

@@ -29,4 +29,8 @@ void ReadRecords(int32_t position, int32_t count, DigitString* records);
 /// Writes what is gathered and releases the file.
 void CloseWorkFile();
 
+/// Puts the work file in its start state, closed, without touching a file
+/// a run before may have left open. A program calls it first.
+void ResetWorkFile();
+
 }  // namespace codecheck

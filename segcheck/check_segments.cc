@@ -33,25 +33,24 @@ struct InputEntry {
 // The run's tables, numbered from 1 as the files count their lines.
 InputEntry InputSegments[kMaxInputSegments + 1];
 Segment AnswerSegments[kMaxSegments + 1];
-chkio::TextReader Reader;
 
 // Keeps the low 16 bits of a number read from a file.
 int16_t Narrow(int32_t value) {
   return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
-int16_t ReadCountLine() {
-  int16_t count = Narrow(Reader.ReadNumber());
-  Reader.SkipLine();
+int16_t ReadCountLine(chkio::TextReader& reader) {
+  int16_t count = Narrow(reader.ReadNumber());
+  reader.SkipLine();
   IoCheck();
   return count;
 }
 
-Segment ReadSegmentLine() {
+Segment ReadSegmentLine(chkio::TextReader& reader) {
   Segment segment;
-  segment.left = Narrow(Reader.ReadNumber());
-  segment.right = Narrow(Reader.ReadNumber());
-  Reader.SkipLine();
+  segment.left = Narrow(reader.ReadNumber());
+  segment.right = Narrow(reader.ReadNumber());
+  reader.SkipLine();
   IoCheck();
   return segment;
 }
@@ -88,11 +87,12 @@ void CheckSegments(int16_t test_number) {
   EndLine();
   IoCheck();
 
+  chkio::TextReader Reader;
   Reader.Open("input.txt");
   IoCheck();
-  int16_t input_count = ReadCountLine();
+  int16_t input_count = ReadCountLine(Reader);
   for (int i = 1; i <= input_count; ++i) {
-    InputSegments[i].segment = ReadSegmentLine();
+    InputSegments[i].segment = ReadSegmentLine(Reader);
     InputSegments[i].used = false;
   }
   Reader.Close();
@@ -100,7 +100,7 @@ void CheckSegments(int16_t test_number) {
 
   Reader.Open("output.txt");
   IoCheck();
-  int16_t answer_count = ReadCountLine();
+  int16_t answer_count = ReadCountLine(Reader);
   bool TestPassed = answer_count == ExpectedCount[test_number];
   if (!TestPassed) {
     WriteText(kWrongCount);
@@ -108,7 +108,7 @@ void CheckSegments(int16_t test_number) {
     IoCheck();
   } else {
     for (int i = 1; i <= answer_count; ++i) {
-      Segment segment = ReadSegmentLine();
+      Segment segment = ReadSegmentLine(Reader);
       int k = FindInput(segment, input_count);
       if (k == 0 || InputSegments[k].used) {
         WriteText(kWrongSegment);

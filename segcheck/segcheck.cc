@@ -23,6 +23,7 @@ constexpr auto kParameterError = chkio::Cp866(u8"Ошибка в парамет�
 }  // namespace
 
 void RunSegcheck(int argc, const char* const* argv) {
+  chkio::StartProgram();
   std::vector<std::string_view> arguments = SplitArguments(argc, argv);
   if (arguments.size() != 1) EndWithMessage(kGiveTestNumber);
   std::optional<int16_t> test_number = ConvertTestArgument(arguments[0]);

@@ -2,6 +2,9 @@
 
 #include <signal.h>
 
+#include <cstdlib>
+#include <fstream>
+
 namespace testsupport {
 
 using chkio::FailureCode;
@@ -77,6 +80,15 @@ FailureCode FaultPlatform::Close(Handle handle) {
 
 bool FaultPlatform::IsCharDevice(Handle handle) {
   return RealPlatform().IsCharDevice(handle);
+}
+
+void FaultPlatform::Exit(int exit_code) {
+  if (!count_file_.empty()) {
+    std::ofstream out(count_file_, std::ios::app);
+    out << count_ << "\n";
+  }
+  RealPlatform().Exit(exit_code);
+  std::abort();  // not reached
 }
 
 chkio::ClockTime FaultPlatform::TimeOfDay() {

@@ -61,6 +61,12 @@ class FaultPlatform : public chkio::Platform {
   chkio::FailureCode Close(chkio::Handle handle) override;
   bool IsCharDevice(chkio::Handle handle) override;
   chkio::ClockTime TimeOfDay() override;
+  /// Appends the number of file operations to the file set by
+  /// RecordCountIn, then ends the process.
+  [[noreturn]] void Exit(int exit_code) override;
+
+  /// Where Exit leaves the count of operations, for a parent process.
+  void RecordCountIn(std::string path) { count_file_ = std::move(path); }
 
  private:
   /// Counts an operation; true when it is the one to fail.
@@ -74,6 +80,7 @@ class FaultPlatform : public chkio::Platform {
   chkio::FailureCode code_ = 0;
   std::vector<Operation> operations_;
   std::vector<chkio::ClockTime> times_;
+  std::string count_file_;
   size_t next_time_ = 0;
 };
 
