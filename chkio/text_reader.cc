@@ -53,8 +53,8 @@ bool TextReader::MayRead() {
 
 void TextReader::Open(const char* name) {
   if (open_) {
-    CurrentPlatform().Close(handle_);
     open_ = false;
+    StoreFailure(CurrentPlatform().Close(handle_));
   }
   buffer_start_ = 0;
   next_ = 0;

@@ -122,6 +122,18 @@ TEST_F(TextReaderTest, ReopeningStartsAgainAtTheFirstByte) {
   EXPECT_EQ(PendingFailure, 0);
 }
 
+TEST_F(TextReaderTest, ReopeningReportsAFailedCloseOfTheFirstOpening) {
+  WriteFile("in.txt", "5\r\n");
+  testsupport::FaultPlatform platform;
+  platform.FailAtOperation(testsupport::Operation::kClose, 1,
+                           testsupport::Fault::kError, 162);
+  SetPlatform(&platform);
+  TextReader reader;
+  reader.Open("in.txt");
+  reader.Open("in.txt");
+  EXPECT_EQ(PendingFailure, 162);
+}
+
 TEST_F(TextReaderTest, ReportsMisuseAndOpenFailures) {
   TextReader reader;
   EXPECT_EQ(reader.ReadNumber(), 0);

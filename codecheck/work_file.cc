@@ -120,7 +120,8 @@ void ReadRecord(int32_t position, DigitString* record) {
     block.count = static_cast<int32_t>(got / kRecordSize);
   }
   if (position - first >= block.count) {
-    StoreFailure(100);
+    // Not in what the block's read delivered: the record's own read decides.
+    ReadRecords(position, 1, record);
     return;
   }
   *record = block.records[position - first];

@@ -93,6 +93,19 @@ TEST_F(WorkFileTest, ARefusedReadKeepsItsCode) {
   CloseWorkFile();
 }
 
+TEST_F(WorkFileTest, AShortReadAheadDoesNotHideLaterRecords) {
+  CreateWorkFile("output2.txt");
+  for (int i = 0; i < 100; ++i) WriteRecord(Text(std::to_string(i).c_str()));
+  testsupport::FaultPlatform platform;
+  platform.FailAt(2, testsupport::Fault::kShortRead);  // the flush, the read
+  chkio::SetPlatform(&platform);
+  DigitString record;
+  ReadRecord(0, &record);  // its block comes back with half the records
+  ReadRecord(99, &record);
+  EXPECT_EQ(chkio::PendingFailure, 0);
+  EXPECT_EQ(record.view(), "99");
+}
+
 TEST_F(WorkFileTest, RefusesASymbolicLinkAndLeavesItsTarget) {
   testsupport::WriteFile("target.txt", "precious");
   ASSERT_EQ(system("ln -s target.txt output2.txt"), 0);

@@ -84,8 +84,14 @@ bool FaultPlatform::IsCharDevice(Handle handle) {
 
 void FaultPlatform::Exit(int exit_code) {
   if (!count_file_.empty()) {
+    // The count, then a letter for each operation in order.
+    static constexpr char kLetters[] = "OCRAWSK";
     std::ofstream out(count_file_, std::ios::app);
-    out << count_ << "\n";
+    out << count_ << " ";
+    for (Operation operation : operations_) {
+      out << kLetters[static_cast<int>(operation)];
+    }
+    out << "\n";
   }
   RealPlatform().Exit(exit_code);
   std::abort();  // not reached

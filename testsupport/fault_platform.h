@@ -61,8 +61,9 @@ class FaultPlatform : public chkio::Platform {
   chkio::FailureCode Close(chkio::Handle handle) override;
   bool IsCharDevice(chkio::Handle handle) override;
   chkio::ClockTime TimeOfDay() override;
-  /// Appends the number of file operations to the file set by
-  /// RecordCountIn, then ends the process.
+  /// Appends the number of file operations and their kinds (one letter
+  /// each: OpenRead, Create, Read, ReadAt, Write, Seek, Close) to the file
+  /// set by RecordCountIn, then ends the process.
   [[noreturn]] void Exit(int exit_code) override;
 
   /// Where Exit leaves the count of operations, for a parent process.

@@ -1,0 +1,191 @@
+// A fault at every file operation of a run: each checker is run once as it
+// is, counting its file operations, then again for every operation and
+// every failure that operation can meet. Every such run must end with the
+// failure's exit code and message, keep a prefix of the good report (ending
+// where a statement ended, unless the report's own write failed), and leave
+// the input files as they were.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chkio/cp866.h"
+#include "chkio/platform.h"
+#include "codecheck/codecheck.h"
+#include "segcheck/segcheck.h"
+#include "testsupport/child.h"
+#include "testsupport/fault_platform.h"
+#include "testsupport/files.h"
+
+namespace {
+
+using testsupport::ChildResult;
+using testsupport::Fault;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+struct Scenario {
+  const char* name;
+  bool codecheck;  // otherwise segcheck
+  std::string argument;
+  std::string input;
+  std::string output;
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+// Runs a checker in a child with `platform` in use.
+ChildResult RunChecker(const Scenario& scenario, const std::string& directory,
+                       testsupport::FaultPlatform& platform) {
+  testsupport::ChildOptions options;
+  options.directory = directory;
+  return testsupport::RunChild(
+      [&] {
+        platform.SetTimes({{10, 0, 0, 0}});  // the same elapsed time each run
+        chkio::SetPlatform(&platform);
+        if (scenario.codecheck) codecheck::RunCodecheck();
+        const char* argv[] = {"segcheck", scenario.argument.c_str()};
+        segcheck::RunSegcheck(2, argv);
+      },
+      options);
+}
+
+// Where the statements of a report end: after every line, and after the
+// parts of a line that are written on their own.
+std::set<size_t> StatementEnds(const std::string& report) {
+  const std::string test(chkio::Cp866(u8"Тест "));
+  const std::string mark = std::string("\x07") + std::string(chkio::Cp866(u8"НЕ "));
+  const std::string error = " --- ERROR --- ";
+  std::set<size_t> ends = {0};
+  size_t start = 0;
+  while (start < report.size()) {
+    size_t end = report.find("\r\n", start);
+    end = end == std::string::npos ? report.size() : end + 2;
+    std::string line = report.substr(start, end - start);
+    if (line.rfind(error, 0) == 0) {
+      ends.insert(start + error.size());
+      size_t space = line.find(' ', error.size());
+      if (space + 1 < line.size() - 2) ends.insert(start + space + 1);
+    }
+    if (line.rfind(test, 0) == 0) {
+      ends.insert(start + test.size());
+      if (line.compare(test.size(), mark.size(), mark) == 0) {
+        ends.insert(start + test.size() + mark.size());
+      }
+    }
+    ends.insert(end);
+    start = end;
+  }
+  return ends;
+}
+
+// The failures an operation can meet, with the exit code each must give.
+std::vector<std::tuple<Fault, chkio::FailureCode, int>> FaultsFor(char operation) {
+  std::vector<std::tuple<Fault, chkio::FailureCode, int>> faults = {
+      {Fault::kError, 5, 5}, {Fault::kError, 162, 162}};
+  if (operation == 'W') faults.push_back({Fault::kShortWrite, 0, 101});
+  if (operation == 'A') faults.push_back({Fault::kShortRead, 0, 100});
+  return faults;
+}
+
+class FaultInjectionTest : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(FaultInjectionTest, EveryFailedOperationEndsTheRunCleanly) {
+  const Scenario& scenario = GetParam();
+  testsupport::TempDir dir;
+  WriteFile(dir / "input.txt", scenario.input);
+  WriteFile(dir / "output.txt", scenario.output);
+  auto report_of = [&](const ChildResult& result) {
+    return scenario.codecheck ? ReadFile(dir / "res.txt") : result.output;
+  };
+
+  testsupport::FaultPlatform counting;
+  counting.RecordCountIn(dir / "count.txt");
+  ChildResult good = RunChecker(scenario, dir.path(), counting);
+  ASSERT_EQ(good.exit_code, 0);
+  std::string good_report = report_of(good);
+  std::istringstream count_text(ReadFile(dir / "count.txt"));
+  long count = 0;
+  std::string operations;
+  count_text >> count >> operations;
+  ASSERT_GT(count, 0);
+  ASSERT_EQ(operations.size(), static_cast<size_t>(count));
+  std::set<size_t> ends = StatementEnds(good_report);
+
+  const std::regex message("Runtime error (\\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$");
+  int runs = 0;
+  for (long k = 1; k <= count; ++k) {
+    char operation = operations[static_cast<size_t>(k - 1)];
+    for (const auto& [fault, code, exit_code] : FaultsFor(operation)) {
+      std::remove((dir / "res.txt").c_str());
+      std::remove((dir / "output2.txt").c_str());
+      testsupport::FaultPlatform platform;
+      platform.FailAt(k, fault, code);
+      ChildResult result = RunChecker(scenario, dir.path(), platform);
+      std::string what = "operation " + std::to_string(k) + " (" + operation +
+                         "), fault " + std::to_string(static_cast<int>(fault)) +
+                         " code " + std::to_string(code);
+      ++runs;
+      ASSERT_FALSE(result.timed_out) << what;
+      ASSERT_EQ(result.signal, 0) << what;
+      if (fault == Fault::kShortRead && result.exit_code == 0) {
+        // A read ahead that came back short but held every record needed
+        // is no failure: the run is the good one.
+        EXPECT_EQ(report_of(result), good_report) << what;
+        continue;
+      }
+      EXPECT_EQ(result.exit_code, exit_code) << what;
+      std::smatch match;
+      ASSERT_TRUE(std::regex_search(result.output, match, message))
+          << what << ": " << result.output;
+      EXPECT_EQ(std::stoi(match[1]), exit_code) << what;
+
+      std::string report = report_of(result);
+      if (!scenario.codecheck) report = report.substr(0, match.position(0));
+      EXPECT_EQ(good_report.compare(0, report.size(), report), 0)
+          << what << ": the report is no prefix of the good one";
+      bool report_write = operation == 'W';
+      if (!report_write) {
+        EXPECT_TRUE(ends.count(report.size())) << what << ": cut inside a statement";
+      }
+      EXPECT_EQ(ReadFile(dir / "input.txt"), scenario.input) << what;
+      EXPECT_EQ(ReadFile(dir / "output.txt"), scenario.output) << what;
+    }
+  }
+  RecordProperty("fault_runs", runs);
+  std::printf("%s: %ld operations, %d runs with a fault\n", scenario.name, count, runs);
+}
+
+std::string Lines(const std::vector<long>& numbers) {
+  std::string text;
+  for (long number : numbers) text += std::to_string(number) + "\r\n";
+  return text;
+}
+
+std::vector<Scenario> Scenarios() {
+  std::vector<long> many;  // three-digit numbers: hundreds of error lines
+  for (long n = 100; n < 200; ++n) many.push_back(n);
+  std::vector<long> blocks;  // enough error lines for several report blocks
+  for (long n = 10000; n < 40000; n += 3) blocks.push_back(n);
+  return {
+      {"segcheck_passes", false, "1", "3\r\n1 3\r\n6 9\r\n2 4\r\n", "2\r\n6 9\r\n1 3\r\n"},
+      {"segcheck_fails", false, "2", "4\r\n1 3\r\n3 5\r\n6 9\r\n10 12\r\n",
+       "4\r\n1 3\r\n3 5\r\n7 7\r\n10 12\r\n"},
+      {"codecheck_passes", true, "", "10\r\n", Lines({0, 19, 28, 37, 46, 55, 64, 73, 82, 91})},
+      {"codecheck_errors", true, "", "11\r\n", Lines({-5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100})},
+      {"codecheck_many_errors", true, "", "100\r\n", Lines(many)},
+      {"codecheck_blocks", true, "", "10000\r\n", Lines(blocks)},
+      {"codecheck_too_long", true, "", "5\r\n", Lines({1, 2, 3, 4, 100})},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Checkers, FaultInjectionTest, ::testing::ValuesIn(Scenarios()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
