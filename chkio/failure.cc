@@ -49,20 +49,20 @@ void AppendHex4(std::string* text, unsigned value) {
 
 }  // namespace
 
-std::string LocationText(std::source_location where) {
+std::string LocationText(CallSite where) {
   std::string text;
-  AppendHex4(&text, FileNumber(where.file_name()));
+  AppendHex4(&text, FileNumber(where.file));
   text.push_back(':');
-  AppendHex4(&text, where.line() & 0xFFFF);
+  AppendHex4(&text, where.line & 0xFFFF);
   return text;
 }
 
-void StopAtIoCheck(std::source_location where) {
+void StopAtIoCheck(CallSite where) {
   if (InterruptRequested()) EndOnInterrupt();
   RunErrorStop(PendingFailure, where);
 }
 
-void RunErrorStop(FailureCode code, std::source_location where) {
+void RunErrorStop(FailureCode code, CallSite where) {
   CloseReport();  // the first failure's code stands, whatever this meets
   std::string message = "Runtime error ";
   message.push_back(static_cast<char>('0' + code / 100 % 10));
@@ -75,7 +75,7 @@ void RunErrorStop(FailureCode code, std::source_location where) {
   ExitProcess(code);
 }
 
-void EndProgram(int exit_code, std::source_location where) {
+void EndProgram(int exit_code, CallSite where) {
   FailureCode code = CloseReport();
   if (code != 0 && exit_code == 0) RunErrorStop(code, where);
   ExitProcess(exit_code);

@@ -3,12 +3,22 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 
 #include "chkio/platform.h"
 
 namespace chkio {
+
+/// Where a call stands in the source, taken where the call is written.
+struct CallSite {
+  const char* file;
+  unsigned line;
+
+  static constexpr CallSite Here(const char* file = __builtin_FILE(),
+                                 unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
 
 /// The pending failure code of the whole program; 0 when none is pending.
 /// Reads and writes do nothing while it is set.
@@ -24,26 +34,26 @@ void StoreFailure(FailureCode code);
 
 /// Ends the program for IoCheck: as an interrupt when one was requested,
 /// otherwise through RunErrorStop with the pending failure.
-[[noreturn]] void StopAtIoCheck(std::source_location where);
+[[noreturn]] void StopAtIoCheck(CallSite where);
 
 /// Ends the program through RunErrorStop when a failure is pending, or as an
 /// interrupt when one was requested; otherwise returns.
-inline void IoCheck(std::source_location where = std::source_location::current()) {
+inline void IoCheck(CallSite where = CallSite::Here()) {
   if (PendingFailure != 0 || InterruptRequested()) StopAtIoCheck(where);
 }
 
 /// Ends the program at once: delivers the report, writes
 /// "Runtime error CCC at LLLL:LLLL." to standard output and exits with `code`.
-[[noreturn]] void RunErrorStop(FailureCode code, std::source_location where);
+[[noreturn]] void RunErrorStop(FailureCode code, CallSite where);
 
 /// Ends the program normally with `exit_code` after delivering the report.
 /// If that delivery fails, the run ends as RunErrorStop with the failure's
 /// code instead, so a cut report never comes with a normal exit code.
 [[noreturn]] void EndProgram(
-    int exit_code, std::source_location where = std::source_location::current());
+    int exit_code, CallSite where = CallSite::Here());
 
 /// The location text of a call site: a number for the source file and the
 /// line, as two groups of four upper-case hexadecimal digits.
-std::string LocationText(std::source_location where);
+std::string LocationText(CallSite where);
 
 }  // namespace chkio

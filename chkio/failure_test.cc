@@ -16,8 +16,8 @@ namespace {
 using testsupport::RunChild;
 
 TEST(LocationText, IsTwoGroupsOfFourHexDigitsAndNamesTheCall) {
-  std::string first = LocationText(std::source_location::current());
-  std::string second = LocationText(std::source_location::current());
+  std::string first = LocationText(CallSite::Here());
+  std::string second = LocationText(CallSite::Here());
   EXPECT_TRUE(std::regex_match(first, std::regex("[0-9A-F]{4}:[0-9A-F]{4}")))
       << first;
   EXPECT_NE(first, second);
@@ -43,7 +43,7 @@ TEST(RunErrorStop, DeliversTheReportThenWritesTheMessage) {
 TEST(RunErrorStop, WritesThreeDigitCodes) {
   for (FailureCode code : {FailureCode{5}, FailureCode{101}, FailureCode{162}}) {
     testsupport::ChildResult result =
-        RunChild([code] { RunErrorStop(code, std::source_location::current()); });
+        RunChild([code] { RunErrorStop(code, CallSite::Here()); });
     EXPECT_EQ(result.exit_code, code);
     char expected[32];
     snprintf(expected, sizeof expected, "Runtime error %03u at ", code);
