@@ -56,7 +56,6 @@ int main(int argc, char** argv) {
   // order, about 1000 / (k + 1) words in all.
   unsigned long long moves = 1000 / (k + 1) + 1;
   unsigned long long stride = count / moves > 2 ? count / moves : 2;
-  unsigned long long word = 0;
   unsigned long long pending = 0;
   bool have_pending = false;
   for (unsigned long long i = 0; i < count; ++i) {
@@ -64,8 +63,9 @@ int main(int argc, char** argv) {
     if (kind == "many") {
       value = first_many + i;
     } else {
-      while (DigitSum(word) % 10 != 0) ++word;
-      value = word++;
+      // The code word whose first k digits are i: its last digit brings
+      // the digit sum to 0 mod 10.
+      value = i * 10 + static_cast<unsigned long long>((10 - DigitSum(i) % 10) % 10);
     }
     // Hold each value back one step, so a move can look at the next one.
     if (have_pending) {
