@@ -265,7 +265,7 @@ void MergeGroup(const Span (&spans)[10], const Group& group) {
 }
 
 // Reports the equal texts among the buckets of a group.
-void CompareGroup(const Span (&spans)[10], const Group& group) {
+void Compare(const Span (&spans)[10], const Group& group) {
   int nonempty = 0;
   for (const Span& span : spans) nonempty += span.count > 0;
   if (nonempty < 2) return;
@@ -278,8 +278,7 @@ void CompareGroup(const Span (&spans)[10], const Group& group) {
 
 // Splits a span of records whose keys lie from `base` to below
 // base + 10 * place by the digit at `place`.
-void SplitSpan(const Span& span, uint64_t base, uint64_t place,
-               Span (&parts)[10]) {
+void Split(const Span& span, uint64_t base, uint64_t place, Span (&parts)[10]) {
   int32_t at = 0;
   for (int digit = 0; digit < 10; ++digit) {
     int32_t end = span.count;
@@ -299,30 +298,10 @@ void SplitSpan(const Span& span, uint64_t base, uint64_t place,
   }
 }
 
-// Searches records in memory that share their first `depth` characters,
-// which make up the key `prefix`.
-void SearchSpan(const Span& span, int depth, uint64_t prefix) {
-  if (span.count < 2 || depth >= g_length) return;
-  if (depth == g_length - 1) {
-    // They differ in the last character only: each follows the one before.
-    for (int32_t i = 1; i < span.count; ++i) {
-      ReportPair(span.first + i - 1, span.first + i);
-    }
-    return;
-  }
-  uint64_t place = kPowersOfTen[g_length - depth - 1];
-  Span buckets[10];
-  SplitSpan(span, prefix, place, buckets);
-  for (int digit = 0; digit < 10; ++digit) {
-    SearchSpan(buckets[digit], depth + 1, prefix + digit * place);
-  }
-  CompareGroup(buckets, Group{prefix, place, place});
-}
-
 // Splits a range of the file whose keys lie from `base` to below
 // base + 10 * place by the digit at `place`.
-void SplitRange(const Range& range, uint64_t base, uint64_t place,
-                Range (&parts)[10]) {
+void Split(const Range& range, uint64_t base, uint64_t place,
+           Range (&parts)[10]) {
   int32_t at = range.first;
   for (int digit = 0; digit < 10; ++digit) {
     int32_t end = digit == 9 ? range.last + 1
@@ -334,7 +313,7 @@ void SplitRange(const Range& range, uint64_t base, uint64_t place,
 }
 
 // Reports the equal texts of a group whose buckets are ranges of the file.
-void CompareFileGroup(const Range (&ranges)[10], const Group& group) {
+void Compare(const Range (&ranges)[10], const Group& group) {
   int64_t total = 0;
   int nonempty = 0;
   for (const Range& range : ranges) {
@@ -349,7 +328,7 @@ void CompareFileGroup(const Range (&ranges)[10], const Group& group) {
       spans[digit] = Load(ranges[digit], offset);
       offset += ranges[digit].size();
     }
-    CompareGroup(spans, group);
+    Compare(spans, group);
     return;
   }
   // Too many to hold: equal texts agree on their first digit, so compare
@@ -358,33 +337,54 @@ void CompareFileGroup(const Range (&ranges)[10], const Group& group) {
   uint64_t place = group.size / 10;
   Range parts[10][10];  // [bucket][first digit of the text]
   for (int bucket = 0; bucket < 10; ++bucket) {
-    SplitRange(ranges[bucket], group.BucketBase(bucket), place, parts[bucket]);
+    Split(ranges[bucket], group.BucketBase(bucket), place, parts[bucket]);
   }
   for (int digit = 0; digit < 10; ++digit) {
     Range subgroup[10];
     for (int bucket = 0; bucket < 10; ++bucket) {
       subgroup[bucket] = parts[bucket][digit];
     }
-    CompareFileGroup(subgroup,
+    Compare(subgroup,
                      Group{group.base + digit * place, group.unit, place});
   }
 }
 
-// Searches records of the file that share their first `depth` characters,
-// which make up the key `prefix`.
-void SearchRange(Range range, int depth, uint64_t prefix) {
-  if (range.size() < 2 || depth >= g_length) return;
-  if (range.size() <= kWindowRecords) {
-    SearchSpan(Load(range, 0), depth, prefix);
-    return;
+int32_t Size(const Span& span) { return span.count; }
+int32_t Size(const Range& range) { return range.size(); }
+
+template <class Part>
+void Search(const Part& part, int depth, uint64_t prefix);
+
+// What a search does before splitting, if anything: records in memory that
+// differ in their last character only each follow the one before; a range
+// of the file that fits in memory is read and searched there.
+bool SearchWhole(const Span& span, int depth, uint64_t) {
+  if (depth != g_length - 1) return false;
+  for (int32_t i = 1; i < span.count; ++i) {
+    ReportPair(span.first + i - 1, span.first + i);
   }
+  return true;
+}
+
+bool SearchWhole(const Range& range, int depth, uint64_t prefix) {
+  if (range.size() > kWindowRecords) return false;
+  Search(Load(range, 0), depth, prefix);
+  return true;
+}
+
+// Searches records that share their first `depth` characters, which make up
+// the key `prefix`: in memory (a Span) or in the file (a Range).
+template <class Part>
+void Search(const Part& part, int depth, uint64_t prefix) {
+  if (Size(part) < 2 || depth >= g_length) return;
+  if (SearchWhole(part, depth, prefix)) return;
   uint64_t place = kPowersOfTen[g_length - depth - 1];
-  Range buckets[10];
-  SplitRange(range, prefix, place, buckets);
+  Part buckets[10];
+  Split(part, prefix, place, buckets);
   for (int digit = 0; digit < 10; ++digit) {
-    SearchRange(buckets[digit], depth + 1, prefix + digit * place);
+    Search(buckets[digit], depth + 1, prefix + digit * place);
   }
-  CompareFileGroup(buckets, Group{prefix, place, place});
+  Compare(buckets, Group{prefix, place, place});
 }
 
 }  // namespace
@@ -398,7 +398,7 @@ void CheckRange(int32_t first, int32_t last, uint8_t depth) {
   if (depth >= g_length) return;
   // The shared characters, as the high part of a key.
   uint64_t place = kPowersOfTen[g_length - depth];
-  SearchRange(Range{first, last}, depth, KeyOf(record) / place * place);
+  Search(Range{first, last}, depth, KeyOf(record) / place * place);
 }
 
 void SearchWorkFile(int32_t count, int32_t negative_count) {
