@@ -1,5 +1,6 @@
 #include "chkio/text_reader.h"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -70,27 +71,33 @@ void TextReader::Open(const char* name) {
 
 int32_t TextReader::ReadNumber() {
   if (!MayRead()) return 0;
-  // The common case first: up to eight decimal digits that lie whole in
-  // the block, followed by a byte that ends them, read eight bytes at once.
+  // The common case first: up to ten decimal digits that lie whole in the
+  // block, followed by a byte that ends them; eight are read at once.
   const unsigned char* at = buffer_ + next_;
   const unsigned char* end = buffer_ + filled_;
   while (at < end && IsSeparator(*at)) ++at;
   next_ = static_cast<size_t>(at - buffer_);
-  if (end - at > 8) {
+  if (end - at > 10) {
     uint64_t chunk;
     std::memcpy(&chunk, at, 8);
     uint64_t digits = chunk - 0x3030303030303030u;
     // A byte's top bit is set where it is not a digit.
     uint64_t not_digit =
         (digits | (digits + 0x7676767676767676u)) & 0x8080808080808080u;
-    int count = not_digit == 0 ? 8 : __builtin_ctzll(not_digit) / 8;
-    if (count > 0 && at[count] <= 32) {
+    int count = not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+    if (count > 0) {
       digits <<= 8 * (8 - count);  // the digits, most significant last
       digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
       digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
-      digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;
-      next_ += static_cast<size_t>(count);
-      return static_cast<int32_t>(digits);
+      uint64_t value = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;
+      while (count < 10 && static_cast<unsigned>(at[count] - '0') < 10) {
+        value = value * 10 + static_cast<unsigned>(at[count] - '0');
+        ++count;
+      }
+      if (at[count] <= 32 && value <= 2147483647u) {
+        next_ += static_cast<size_t>(count);
+        return static_cast<int32_t>(value);
+      }
     }
   }
 

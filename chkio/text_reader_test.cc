@@ -78,6 +78,9 @@ TEST_F(TextReaderTest, ReadsNumbersLineEndsAndTheEndOfText) {
       {"an empty file", "", "E R S P", "end 0 S @0"},
       {"the separator after a token stays", "12 x", "R P", "12 @2"},
       {"a malformed token stays consumed", "1.5 2", "R P F R", "0 @3 f106 0"},
+      {"ten digits and one beyond the range", "0999999999 2147483647 2147483648\r\n",
+       "R R R F", "999999999 2147483647 0 f106"},
+      {"eleven digits", "00000000007 12345678901\r\n", "R R F", "7 0 f106"},
       {"a pending failure makes reads no-ops", "x 2\r\n", "R S E P",
        "0 S end @1"},
   };
