@@ -191,7 +191,11 @@ void TableGroup(const Span (&spans)[10], const Group& group) {
     uint64_t base = group.BucketBase(static_cast<int>(digit));
     uint32_t bit = 1u << digit;
     for (int32_t i = 0; i < span.count; ++i) {
-      uint32_t text = static_cast<uint32_t>(span.keys[i] - base);
+      uint64_t offset = span.keys[i] - base;
+      // Always below `size` in ascending records; the test keeps a work
+      // file changed behind the checker's back from reaching past the table.
+      if (offset >= group.size) continue;
+      uint32_t text = static_cast<uint32_t>(offset);
       uint32_t entry = g_table[text];
       if ((entry & ~((1u << kDigitBits) - 1)) != stamp) {
         g_table[text] = stamp | bit;

@@ -229,6 +229,18 @@ TEST_F(SearchTest, AgreesWithTheRulesOnRandomAnswers) {
   }
 }
 
+TEST_F(SearchTest, SurvivesAWorkFileOutOfOrder) {
+  // A work file changed behind the checker's back: records in no order.
+  // Whatever the lines, the search must end without reaching outside its
+  // tables (the sanitizer build checks that).
+  std::mt19937_64 random(5);
+  for (size_t count : {size_t{300}, size_t{200000}}) {
+    std::vector<uint64_t> numbers;
+    for (size_t i = 0; i < count; ++i) numbers.push_back(random() % 1000000);
+    Search(Records(numbers, 6));
+  }
+}
+
 TEST_F(SearchTest, CodeWordsHaveNoCoincidences) {
   // Numbers of 6 digits whose digit sum is 0 mod 10: any two differ in at
   // least two digits.
