@@ -1,6 +1,5 @@
 #include "chkio/failure.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "chkio/report_writer.h"
