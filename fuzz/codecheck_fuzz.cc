@@ -69,8 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "the count of error lines");
   }
   if (platform.files.count("output2.txt") != 0) {
-    long n = std::strtol(report.c_str(), nullptr, 10);
-    (void)n;
     Check(platform.files["output2.txt"].size() % 11 == 0, "whole records");
   }
   return 0;
