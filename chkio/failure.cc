@@ -56,6 +56,10 @@ std::string LocationText(CallSite where) {
   return text;
 }
 
+void CheckInterrupt() {
+  if (InterruptRequested()) EndOnInterrupt();
+}
+
 void StopAtIoCheck(CallSite where) {
   if (InterruptRequested()) EndOnInterrupt();
   RunErrorStop(PendingFailure, where);

@@ -36,6 +36,12 @@ void StoreFailure(FailureCode code);
 /// otherwise through RunErrorStop with the pending failure.
 [[noreturn]] void StopAtIoCheck(CallSite where);
 
+/// Ends the program as the interrupt request does (exit code 255, the report
+/// so far delivered) when one has arrived; otherwise returns. The readers and
+/// writers call it at every block they move, so a statement that moves a
+/// great many bytes still answers an interrupt at once.
+void CheckInterrupt();
+
 /// Ends the program through RunErrorStop when a failure is pending, or as an
 /// interrupt when one was requested; otherwise returns.
 inline void IoCheck(CallSite where = CallSite::Here()) {

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -32,7 +33,7 @@ constexpr ErrorMapping kErrorTable[] = {
     {EISDIR, 5},         //
     {ELOOP, 5},          // a symbolic link where none may be
     {ETXTBSY, 5},        //
-    {ENOSPC, 101},       // the destination takes fewer bytes than offered
+    {ENOSPC, 101},       // the destination is full
     {EFBIG, 101},        //
     {EDQUOT, 101},       //
     {EROFS, 150},        // write-protected
@@ -41,15 +42,11 @@ constexpr ErrorMapping kErrorTable[] = {
     {ENOMEDIUM, 152},    //
     {EIO, 162},          // general failure
 };
+// EAGAIN, a read or write that would have to wait, keeps its own number.
 
-// Errors that mean the destination is full: a write that meets one after
-// delivering part of its bytes reports the short count instead.
-bool IsFullError(int error_number) {
-  return error_number == ENOSPC || error_number == EFBIG ||
-         error_number == EDQUOT;
-}
+volatile std::sig_atomic_t g_interrupt_flag = 0;
 
-void OnInterrupt(int) { InterruptFlag = 1; }
+void OnInterrupt(int) { g_interrupt_flag = 1; }
 
 FailureCode LastError() { return MapError(errno); }
 
@@ -79,7 +76,7 @@ class PosixPlatform final : public Platform {
     if (!S_ISREG(info.st_mode)) return 5;
     int fd = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return OpenError(name);
-    return TakeRegular(fd, handle);
+    return TakeRegular(fd, /*single_link=*/false, handle);
   }
 
   FailureCode Create(const char* name, bool read_write,
@@ -88,12 +85,12 @@ class PosixPlatform final : public Platform {
     // FIFO under the name: never follow, never block, never truncate
     // anything but a regular file.
     struct stat info;
-    if (lstat(name, &info) == 0 && !S_ISREG(info.st_mode)) return 5;
+    if (lstat(name, &info) == 0 && !IsSingleRegular(info)) return 5;
     int flags = (read_write ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW |
                 O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     int fd = open(name, flags, 0666);
     if (fd < 0) return errno == ENOENT ? 3 : LastError();
-    FailureCode code = TakeRegular(fd, handle);
+    FailureCode code = TakeRegular(fd, /*single_link=*/true, handle);
     if (code != 0) return code;
     if (ftruncate(fd, 0) != 0) {
       code = LastError();
@@ -112,7 +109,7 @@ class PosixPlatform final : public Platform {
         *got = static_cast<size_t>(n);
         return 0;
       }
-      if (errno != EINTR || InterruptFlag) return LastError();
+      if (errno != EINTR || g_interrupt_flag) return LastError();
     }
   }
 
@@ -125,7 +122,7 @@ class PosixPlatform final : public Platform {
                         static_cast<off_t>(offset) + static_cast<off_t>(*got));
       if (n == 0) break;
       if (n < 0) {
-        if (errno == EINTR && !InterruptFlag) continue;
+        if (errno == EINTR && !g_interrupt_flag) continue;
         return LastError();
       }
       *got += static_cast<size_t>(n);
@@ -143,16 +140,9 @@ class PosixPlatform final : public Platform {
         *put += static_cast<size_t>(n);
         continue;
       }
-      if (n < 0 && errno == EINTR && !InterruptFlag) continue;
-      if (n == 0 || IsFullError(errno)) return 0;  // short: the caller decides
-      return LastError();
-    }
-    return 0;
-  }
-
-  FailureCode Seek(Handle handle, int64_t offset) override {
-    if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) {
-      return LastError();
+      if (n == 0) return 0;  // taken short without a refusal: the caller decides
+      if (errno == EINTR && !g_interrupt_flag) continue;
+      return LastError();  // refused, a full disk (101) included
     }
     return 0;
   }
@@ -180,18 +170,27 @@ class PosixPlatform final : public Platform {
     return time;
   }
 
+  bool InterruptRequested() override { return g_interrupt_flag != 0; }
+
   void Exit(int exit_code) override { _exit(exit_code); }
 
  private:
-  // Keeps `fd` only when it is a regular file, and in blocking mode.
-  static FailureCode TakeRegular(int fd, Handle* handle) {
+  // A regular file that no other name shares.
+  static bool IsSingleRegular(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_nlink <= 1;
+  }
+
+  // Keeps `fd` only when it is a regular file (with no other name, when
+  // `single_link` is set). The descriptor stays non-blocking: a file that
+  // calls itself regular but whose read would wait (a kernel interface
+  // reached through a link) then fails its read instead of hanging.
+  static FailureCode TakeRegular(int fd, bool single_link, Handle* handle) {
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        (single_link && !IsSingleRegular(info))) {
       close(fd);
       return 5;
     }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     *handle = fd;
     return 0;
   }
@@ -200,8 +199,6 @@ class PosixPlatform final : public Platform {
 Platform* g_platform = nullptr;
 
 }  // namespace
-
-volatile std::sig_atomic_t InterruptFlag = 0;
 
 FailureCode MapError(int error_number) {
   for (const ErrorMapping& mapping : kErrorTable) {

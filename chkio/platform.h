@@ -4,7 +4,6 @@
 // own to inject faults (a full disk, a refused read, a device error).
 #pragma once
 
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 
@@ -34,12 +33,16 @@ class Platform {
   virtual ~Platform() = default;
 
   /// Opens an existing regular file for reading only. Anything else under the
-  /// name (a directory, a FIFO, a device) fails with 5; the open never blocks.
+  /// name (a directory, a FIFO, a device) fails with 5. Neither the open nor
+  /// a read ever blocks: a read that would wait fails with the platform's
+  /// code instead.
   virtual FailureCode OpenRead(const char* name, Handle* handle) = 0;
 
   /// Creates a regular file or empties an existing one, for writing, or for
-  /// reading and writing when `read_write` is set. A symbolic link or any
-  /// non-regular file under the name fails with 5 and is left untouched.
+  /// reading and writing when `read_write` is set. A symbolic link, any
+  /// non-regular file, or a file with more than one link under the name
+  /// fails with 5 and is left untouched: emptying it would empty another
+  /// name's file too.
   virtual FailureCode Create(const char* name, bool read_write,
                              Handle* handle) = 0;
 
@@ -51,13 +54,11 @@ class Platform {
   virtual FailureCode ReadAt(Handle handle, int64_t offset, void* buffer,
                              size_t size, size_t* got) = 0;
 
-  /// Writes `size` bytes. A destination that takes fewer bytes than offered
-  /// (a full disk, a file-size limit) gives success with `*put` < `size`.
+  /// Writes `size` bytes. A destination that stops taking bytes without
+  /// refusing them (a write that returns 0) gives success with `*put` <
+  /// `size`; a refused write fails with its code, even after some bytes went.
   virtual FailureCode Write(Handle handle, const void* buffer, size_t size,
                             size_t* put) = 0;
-
-  /// Moves the current place to byte `offset`.
-  virtual FailureCode Seek(Handle handle, int64_t offset) = 0;
 
   /// Releases the file.
   virtual FailureCode Close(Handle handle) = 0;
@@ -67,6 +68,9 @@ class Platform {
 
   /// The local time of day.
   virtual ClockTime TimeOfDay() = 0;
+
+  /// Whether an interrupt request (Ctrl-C) has arrived.
+  virtual bool InterruptRequested() = 0;
 
   /// Ends the process with `exit_code` (0 to 255).
   [[noreturn]] virtual void Exit(int exit_code) = 0;
@@ -87,14 +91,11 @@ FailureCode MapError(int error_number);
 
 /// Ignores the signals that would kill a checker in the middle of a report
 /// (a closed pipe, a file-size limit) and routes the interrupt request
-/// (SIGINT) to InterruptRequested.
+/// (SIGINT) to the real platform's InterruptRequested.
 void InstallSignalHandlers();
 
-/// Set by the interrupt request; read through InterruptRequested.
-extern volatile std::sig_atomic_t InterruptFlag;
-
-/// Whether an interrupt request has arrived.
-inline bool InterruptRequested() { return InterruptFlag != 0; }
+/// Whether the platform in use has seen an interrupt request.
+inline bool InterruptRequested() { return CurrentPlatform().InterruptRequested(); }
 
 /// Writes bytes straight to standard output, bypassing the report; used
 /// for the runtime-error message. Failures are ignored.

@@ -49,6 +49,7 @@ void Put(const char* bytes, size_t size) {
     bytes += part;
     size -= part;
     if (g_report.held == kReportBlockSize) {
+      CheckInterrupt();
       FailureCode code = Deliver();
       if (code != 0) {
         StoreFailure(code);
@@ -92,6 +93,7 @@ void WriteAligned(const char* text, size_t size, int16_t width) {
 
 void DeliverIfImmediate() {
   if (PendingFailure != 0 || !g_report.open || !g_report.immediate) return;
+  CheckInterrupt();
   StoreFailure(Deliver());
 }
 

@@ -25,6 +25,7 @@ TextReader::~TextReader() {
 
 int TextReader::Refill() {
   if (physical_end_ || PendingFailure != 0) return kEnd;
+  CheckInterrupt();
   buffer_start_ += static_cast<int64_t>(filled_);
   next_ = 0;
   filled_ = 0;
@@ -146,6 +147,15 @@ bool TextReader::AtEnd() {
   if (!MayRead()) return true;
   int c = Peek();
   return c == kEnd || c == kCtrlZ;
+}
+
+void TextReader::Reset() {
+  open_ = false;
+  physical_end_ = false;
+  handle_ = -1;
+  buffer_start_ = 0;
+  next_ = 0;
+  filled_ = 0;
 }
 
 void TextReader::Close() {

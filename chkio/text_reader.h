@@ -13,7 +13,9 @@ namespace chkio {
 /// Size of the block a reader fetches at a time.
 inline constexpr size_t kReaderBlockSize = 64 * 1024;
 
-/// One text file read from its start, a block at a time.
+/// One text file read from its start, a block at a time. A reader holds its
+/// block inside itself, so a program keeps its readers in static storage,
+/// not on its small stack.
 class TextReader {
  public:
   TextReader() = default;
@@ -37,6 +39,10 @@ class TextReader {
 
   /// Releases the file; 103 when the reader is not open.
   void Close();
+
+  /// Puts the reader in its start state, closed, without touching a file a
+  /// run before may have left open. A program calls it first.
+  void Reset();
 
   /// Bytes consumed since the file was opened.
   int64_t Position() const { return buffer_start_ + static_cast<int64_t>(next_); }

@@ -8,6 +8,8 @@
 #include "chkio/failure.h"
 #include "testsupport/fault_platform.h"
 #include "testsupport/files.h"
+#include "testsupport/memory_platform.h"
+#include "chkio/report_writer.h"
 
 namespace chkio {
 namespace {
@@ -191,6 +193,42 @@ TEST_F(TextReaderTest, StoresARefusedReadAndReadsNothingMore) {
     EXPECT_EQ(reader.Position(), 0);
     SetPlatform(nullptr);
   }
+}
+
+}  // namespace
+}  // namespace chkio
+
+namespace chkio {
+namespace {
+
+TEST(TextReaderInterrupt, EndsAStatementOverAFileThatKeepsGrowing) {
+  // A line without a line end that another program keeps extending: the
+  // statement reading it would never end. The request is answered at the
+  // next block, with 255 and the report so far.
+  testsupport::MemoryPlatform platform;
+  platform.files["in.txt"] = "7 ";
+  long reads = 0;
+  platform.before_operation = [&](long) {
+    if (reads >= 100000) return;  // a bound for the test, should it fail
+    ++reads;
+    platform.files["in.txt"] += std::string(kReaderBlockSize, 'x');
+    if (reads == 20) platform.interrupted = true;
+  };
+  static TextReader reader;
+  int exit_code = testsupport::RunInMemory(platform, [&] {
+    StartProgram();
+    reader.Reset();
+    WriteText("so far");
+    EndLine();
+    reader.Open("in.txt");
+    reader.ReadNumber();
+    reader.SkipLine();
+    IoCheck();
+    EndProgram(0);
+  });
+  EXPECT_EQ(exit_code, 255);
+  EXPECT_LE(reads, 22);
+  EXPECT_EQ(platform.standard_output, "so far\r\n");
 }
 
 }  // namespace

@@ -31,17 +31,21 @@ constexpr auto kFound = Cp866(u8"Обнаружено ");
 constexpr auto kErrors = Cp866(u8" ошибок! Тест не пройден.");
 constexpr auto kNoCoincidences = Cp866(u8"Совпадений не обнаружено!");
 
-int32_t ReadLine(chkio::TextReader& reader) {
+// The helpers check where they are called, so each statement keeps a
+// location of its own in the runtime-error message.
+int32_t ReadLine(chkio::TextReader& reader,
+                 chkio::CallSite where = chkio::CallSite::Here()) {
   int32_t value = reader.ReadNumber();
   reader.SkipLine();
-  IoCheck();
+  IoCheck(where);
   return value;
 }
 
-void WriteLine(std::string_view text) {
+void WriteLine(std::string_view text,
+               chkio::CallSite where = chkio::CallSite::Here()) {
   WriteText(text);
   EndLine();
-  IoCheck();
+  IoCheck(where);
 }
 
 // Wrapping 32-bit arithmetic, as the counts are kept.
@@ -60,7 +64,8 @@ void RunCodecheck() {
   uint8_t PadLength = 0;
   DigitString NumberText;  // one buffer for the whole run: see AssignDecimal
   int32_t StartTime = 0;
-  chkio::TextReader Reader;
+  static chkio::TextReader Reader;  // its block is too large for the stack
+  Reader.Reset();
 
   chkio::CreateReport("res.txt");
   IoCheck();

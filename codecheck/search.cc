@@ -81,12 +81,22 @@ void AddError() {
   ErrorCount = static_cast<int32_t>(static_cast<uint32_t>(ErrorCount) + 1);
 }
 
-// Writes the record at `position`, read again from the work file, and a
-// space; `line_end` ends the line, otherwise the group.
-void WriteRecordText(int32_t position, bool line_end) {
+// The statements of an error line. Each helper checks where it is called,
+// so every statement keeps a location of its own.
+
+// The record at `position`, read again from the work file.
+DigitString RecordAt(int32_t position,
+                     chkio::CallSite where = chkio::CallSite::Here()) {
   DigitString record;
   ReadRecord(position, &record);
-  IoCheck();
+  IoCheck(where);
+  return record;
+}
+
+// Writes a record's text and a space; `line_end` ends the line, otherwise
+// the group.
+void WriteRecordText(const DigitString& record, bool line_end,
+                     chkio::CallSite where = chkio::CallSite::Here()) {
   chkio::WriteText(record.view());
   chkio::WriteChar(' ');
   if (line_end) {
@@ -94,20 +104,20 @@ void WriteRecordText(int32_t position, bool line_end) {
   } else {
     chkio::EndWrite();
   }
-  IoCheck();
+  IoCheck(where);
 }
 
-void WriteErrorMark() {
+void WriteErrorMark(chkio::CallSite where = chkio::CallSite::Here()) {
   chkio::WriteText(" --- ERROR --- ");
   chkio::EndWrite();
-  IoCheck();
+  IoCheck(where);
 }
 
 // The error line of two records that differ in one position.
 void ReportPair(int32_t earlier, int32_t later) {
   WriteErrorMark();
-  WriteRecordText(earlier, false);
-  WriteRecordText(later, true);
+  WriteRecordText(RecordAt(earlier), false);
+  WriteRecordText(RecordAt(later), true);
   AddError();
 }
 
@@ -317,12 +327,22 @@ void Split(const Range& range, uint64_t base, uint64_t place,
 }
 
 // Reports the equal texts of a group whose buckets are ranges of the file.
-void Compare(const Range (&ranges)[10], const Group& group) {
+void Compare(const Range (&given)[10], const Group& group) {
+  // A bucket's texts ascend and lie below the group's size, so it holds at
+  // most that many records. A work file changed behind the checker's back
+  // can hold more; those are passed over, which keeps the split below
+  // finite and every part within memory.
+  Range ranges[10];
   int64_t total = 0;
   int nonempty = 0;
-  for (const Range& range : ranges) {
-    total += range.size();
-    nonempty += range.size() > 0;
+  for (int bucket = 0; bucket < 10; ++bucket) {
+    ranges[bucket] = given[bucket];
+    if (static_cast<uint64_t>(ranges[bucket].size()) > group.size) {
+      ranges[bucket].last =
+          ranges[bucket].first + static_cast<int32_t>(group.size) - 1;
+    }
+    total += ranges[bucket].size();
+    nonempty += ranges[bucket].size() > 0;
   }
   if (nonempty < 2) return;
   if (total <= kWindowRecords) {
@@ -416,7 +436,7 @@ void SearchWorkFile(int32_t count, int32_t negative_count) {
   g_epoch = 0;
   for (int32_t position = 0; position < negative_count; ++position) {
     WriteErrorMark();
-    WriteRecordText(position, true);
+    WriteRecordText(RecordAt(position), true);
     AddError();
   }
   CheckRange(negative_count, count - 1, 0);

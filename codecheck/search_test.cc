@@ -241,6 +241,28 @@ TEST_F(SearchTest, SurvivesAWorkFileOutOfOrder) {
   }
 }
 
+TEST_F(SearchTest, KeepsItsDepthBoundedOnAWorkFileOverwritten) {
+  // Another process overwrote the second half of a large work file with one
+  // record again and again: far more records share their digits than a
+  // bucket can hold. The search must still end, with as many lines as it
+  // counts, and never nest deeper than the record length allows.
+  std::vector<uint64_t> ascending;
+  for (uint64_t n = 0; n < 200000; ++n) ascending.push_back(10000000 + n * 449);
+  std::vector<uint64_t> overwritten = ascending;
+  for (size_t i = overwritten.size() / 2; i < overwritten.size(); ++i) {
+    overwritten[i] = 12345678;
+  }
+  for (const auto& numbers : {overwritten, std::vector<uint64_t>(200000, 12345678)}) {
+    std::string report = Search(Records(numbers, 8));
+    size_t lines = 0;
+    for (size_t at = report.find("ERROR"); at != std::string::npos;
+         at = report.find("ERROR", at + 1)) {
+      ++lines;
+    }
+    EXPECT_EQ(static_cast<size_t>(ErrorCount), lines);
+  }
+}
+
 TEST_F(SearchTest, CodeWordsHaveNoCoincidences) {
   // Numbers of 6 digits whose digit sum is 0 mod 10: any two differ in at
   // least two digits.

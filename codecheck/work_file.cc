@@ -37,6 +37,7 @@ void Flush() {
   size_t size = g_file.gathered;
   g_file.gathered = 0;
   if (size == 0) return;
+  chkio::CheckInterrupt();
   size_t put = 0;
   FailureCode code =
       CurrentPlatform().Write(g_file.handle, g_file.write_buffer, size, &put);
@@ -92,6 +93,7 @@ void ReadRecords(int32_t position, int32_t count, DigitString* records) {
   }
   size_t size = static_cast<size_t>(count) * kRecordSize;
   size_t got = 0;
+  chkio::CheckInterrupt();
   FailureCode code = CurrentPlatform().ReadAt(
       g_file.handle, position * kRecordSize, records, size, &got);
   if (code == 0 && got < size) code = 100;
@@ -108,6 +110,7 @@ void ReadRecord(int32_t position, DigitString* record) {
   CacheBlock& block = g_file.cache[(first / kCacheBlockRecords) % kCacheBlocks];
   if (block.first != first) {
     block.first = -1;
+    chkio::CheckInterrupt();
     size_t got = 0;
     FailureCode code = CurrentPlatform().ReadAt(
         g_file.handle, first * kRecordSize, block.records,

@@ -9,7 +9,7 @@
 
 #include "chkio/platform.h"
 #include "codecheck/codecheck.h"
-#include "fuzz/memory_platform.h"
+#include "testsupport/memory_platform.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   size_t input_length = data[0] | data[1] << 8;
   if (size < 2 + input_length) return 0;
-  fuzz::MemoryPlatform platform;
+  testsupport::MemoryPlatform platform;
   platform.files["input.txt"].assign(reinterpret_cast<const char*>(data + 2),
                                      input_length);
   platform.files["output.txt"].assign(
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int exit_code = -1;
   try {
     codecheck::RunCodecheck();
-  } catch (const fuzz::ProgramEnded& ended) {
+  } catch (const testsupport::ProgramEnded& ended) {
     exit_code = ended.exit_code;
   }
   chkio::SetPlatform(nullptr);

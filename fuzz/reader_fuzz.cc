@@ -16,7 +16,7 @@
 #include "chkio/failure.h"
 #include "chkio/number_text.h"
 #include "chkio/text_reader.h"
-#include "fuzz/memory_platform.h"
+#include "testsupport/memory_platform.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckRoundTrip(value);
   }
 
-  fuzz::MemoryPlatform platform;
+  testsupport::MemoryPlatform platform;
   platform.files["in.txt"] = content;
   platform.read_limit = read_limit;
   chkio::SetPlatform(&platform);

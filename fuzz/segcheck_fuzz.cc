@@ -8,7 +8,7 @@
 #include <string>
 
 #include "chkio/platform.h"
-#include "fuzz/memory_platform.h"
+#include "testsupport/memory_platform.h"
 #include "segcheck/segcheck.h"
 
 namespace {
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t at = 3 + argument_length;
   if (size < at + input_length) return 0;
 
-  fuzz::MemoryPlatform platform;
+  testsupport::MemoryPlatform platform;
   platform.files["input.txt"].assign(reinterpret_cast<const char*>(data + at),
                                      input_length);
   platform.files["output.txt"].assign(
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const char* argv[] = {"segcheck", argument.c_str()};
     segcheck::RunSegcheck(2, argv);
-  } catch (const fuzz::ProgramEnded& ended) {
+  } catch (const testsupport::ProgramEnded& ended) {
     exit_code = ended.exit_code;
   }
   chkio::SetPlatform(nullptr);

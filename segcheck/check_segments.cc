@@ -39,19 +39,23 @@ int16_t Narrow(int32_t value) {
   return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
-int16_t ReadCountLine(chkio::TextReader& reader) {
+// The readers check where they are called, so a failure in "input.txt" and
+// one in "output.txt" show different locations.
+int16_t ReadCountLine(chkio::TextReader& reader,
+                      chkio::CallSite where = chkio::CallSite::Here()) {
   int16_t count = Narrow(reader.ReadNumber());
   reader.SkipLine();
-  IoCheck();
+  IoCheck(where);
   return count;
 }
 
-Segment ReadSegmentLine(chkio::TextReader& reader) {
+Segment ReadSegmentLine(chkio::TextReader& reader,
+                        chkio::CallSite where = chkio::CallSite::Here()) {
   Segment segment;
   segment.left = Narrow(reader.ReadNumber());
   segment.right = Narrow(reader.ReadNumber());
   reader.SkipLine();
-  IoCheck();
+  IoCheck(where);
   return segment;
 }
 
@@ -87,7 +91,8 @@ void CheckSegments(int16_t test_number) {
   EndLine();
   IoCheck();
 
-  chkio::TextReader Reader;
+  static chkio::TextReader Reader;  // its block is too large for the stack
+  Reader.Reset();
   Reader.Open("input.txt");
   IoCheck();
   int16_t input_count = ReadCountLine(Reader);

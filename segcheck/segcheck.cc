@@ -13,11 +13,13 @@ constexpr auto kGiveTestNumber = chkio::Cp866(u8"Задайте номер те�
 constexpr auto kParameterError = chkio::Cp866(u8"Ошибка в параметре!");
 
 // Writes the one line of a command-line message and ends the run.
-[[noreturn]] void EndWithMessage(std::string_view message) {
+// Checks and ends where it is called, so each message has its own location.
+[[noreturn]] void EndWithMessage(
+    std::string_view message, chkio::CallSite where = chkio::CallSite::Here()) {
   chkio::WriteText(message);
   chkio::EndLine();
-  chkio::IoCheck();
-  chkio::EndProgram(0);
+  chkio::IoCheck(where);
+  chkio::EndProgram(0, where);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "testsupport/child.h"
 #include "testsupport/fault_platform.h"
 #include "testsupport/files.h"
+#include "testsupport/memory_platform.h"
 
 namespace {
 
@@ -260,6 +261,78 @@ TEST_F(CodecheckTest, AnInterruptDuringTheSearchKeepsTheLinesWritten) {
   EXPECT_GT(cut.size(), (kLine2 + kLine4).size());
   EXPECT_LT(cut.size(), full.size());
   EXPECT_EQ(full.substr(0, cut.size()), cut);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CodecheckTest, RefusesACreatedNameThatSharesItsFile) {
+  // A hard link under a created name: emptying it would destroy the answer
+  // itself, or a file outside the directory.
+  WriteFile(dir_ / "input.txt", "2\r\n");
+  WriteFile(dir_ / "output.txt", "10\r\n21\r\n");
+  ASSERT_EQ(link((dir_ / "output.txt").c_str(), (dir_ / "output2.txt").c_str()), 0);
+  EXPECT_EQ(Run().exit_code, 5);
+  EXPECT_EQ(ReadFile(dir_ / "output.txt"), "10\r\n21\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "res.txt"), kLine2 + kLine4);
+
+  testsupport::TempDir outside;
+  WriteFile(outside / "notes.txt", "precious");
+  ASSERT_EQ(unlink((dir_ / "res.txt").c_str()), 0);
+  ASSERT_EQ(link((outside / "notes.txt").c_str(), (dir_ / "res.txt").c_str()), 0);
+  EXPECT_EQ(Run().exit_code, 5);
+  EXPECT_EQ(ReadFile(outside / "notes.txt"), "precious");
+}
+
+TEST_F(CodecheckTest, RunsOnASmallStack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers need a larger stack of their own";
+#endif
+  testsupport::ChildOptions options;
+  options.stack_limit_bytes = 64 * 1024;
+  WriteFile(dir_ / "input.txt", "2\r\n");
+  WriteFile(dir_ / "output.txt", "10\r\n21\r\n");
+  ChildResult result = Run(options);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(ReadFile(dir_ / "res.txt").rfind(kLine2 + kLine4 + kLine7, 0), 0u);
+}
+
+TEST_F(CodecheckTest, AMalformedNumberShowsWhichFileItIsIn) {
+  auto location = [&](const std::string& input, const std::string& output) {
+    WriteFile(dir_ / "input.txt", input);
+    WriteFile(dir_ / "output.txt", output);
+    ChildResult result = Run();
+    EXPECT_EQ(result.exit_code, 106);
+    return result.output;
+  };
+  EXPECT_NE(location("x\r\n", "1\r\n"), location("1\r\n", "x\r\n"));
+}
+
+TEST(CodecheckChangingFiles, SurvivesAnAnswerRewrittenDuringTheRun) {
+  // Another program rewrites the second half of the answer with one number
+  // while the work file is made: the records then stop ascending. The run
+  // ends with a verdict, its lines intact.
+  std::vector<long> numbers;
+  for (long n = 0; n < 200000; ++n) numbers.push_back(1000000 + n * 44);
+  testsupport::MemoryPlatform platform;
+  platform.files["input.txt"] = "200000\r\n";
+  platform.files["output.txt"] = Lines(numbers);
+  bool rewritten = false;
+  platform.before_operation = [&](long) {
+    if (rewritten || platform.files.count("output2.txt") == 0) return;
+    rewritten = true;
+    std::string& answer = platform.files["output.txt"];
+    for (size_t at = answer.size() / 2; at + 9 <= answer.size(); at += 9) {
+      answer.replace(at, 9, "1234567\r\n");
+    }
+  };
+  int exit_code = testsupport::RunInMemory(platform, [] { codecheck::RunCodecheck(); });
+  EXPECT_TRUE(rewritten);
+  EXPECT_EQ(exit_code, 0);
+  const std::string& report = platform.files["res.txt"];
+  EXPECT_EQ(report.rfind(kLine2 + kLine4, 0), 0u);
+  EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
 }
 
 }  // namespace

@@ -243,3 +243,42 @@ TEST_F(SegcheckTest, AnInterruptEndsWith255AndKeepsTheReport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SegcheckTest, AReportTheDeviceRefusesIsAFailure) {
+  WriteFile(dir_ / "input.txt", "0\r\n");
+  WriteFile(dir_ / "output.txt", "0\r\n");
+  testsupport::ChildOptions options;
+  options.output_file = "/dev/full";
+  EXPECT_EQ(Run({"1"}, options).exit_code, 101);
+}
+
+TEST_F(SegcheckTest, RunsOnASmallStack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers need a larger stack of their own";
+#endif
+  testsupport::ChildOptions options;
+  options.stack_limit_bytes = 64 * 1024;
+  WriteFile(dir_ / "input.txt", SegmentFile({{1, 3}, {6, 9}}));
+  WriteFile(dir_ / "output.txt", SegmentFile({{1, 3}, {6, 9}}));
+  ChildResult result = Run({"1"}, options);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, Header(1) + kPassed);
+}
+
+TEST_F(SegcheckTest, AMalformedNumberShowsWhichFileItIsIn) {
+  // The same statement in each file: the count line, then a segment line.
+  std::vector<std::string> messages;
+  for (const auto& [input, output] : std::vector<std::pair<std::string, std::string>>{
+           {"x\r\n", "2\r\n"}, {"2\r\n", "x\r\n"},
+           {"1\r\n1 x\r\n", "2\r\n"}, {"1\r\n1 3\r\n", "2\r\n1 x\r\n"}}) {
+    ChildResult result = Check(1, input, output);
+    EXPECT_EQ(result.exit_code, 106);
+    messages.push_back(result.output.substr(result.output.find("Runtime error")));
+  }
+  EXPECT_NE(messages[0], messages[1]);
+  EXPECT_NE(messages[2], messages[3]);
+}
+
+}  // namespace

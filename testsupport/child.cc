@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -88,6 +89,12 @@ void PrepareChild(const ChildOptions& options, const OutputSink& sink) {
     limit.rlim_max = static_cast<rlim_t>(options.file_size_limit_bytes);
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (options.stack_limit_bytes >= 0) {
+    struct rlimit limit;
+    limit.rlim_cur = static_cast<rlim_t>(options.stack_limit_bytes);
+    limit.rlim_max = static_cast<rlim_t>(options.stack_limit_bytes);
+    setrlimit(RLIMIT_STACK, &limit);
+  }
 }
 
 ChildResult Wait(pid_t pid, const ChildOptions& options, OutputSink& sink) {
@@ -118,7 +125,8 @@ ChildResult Wait(pid_t pid, const ChildOptions& options, OutputSink& sink) {
   if (sink.parent_fd >= 0) {
     result.output = terminal_output + DrainTerminal(sink.parent_fd);
     close(sink.parent_fd);
-  } else {
+  } else if (struct stat info; stat(sink.path.c_str(), &info) == 0 &&
+                                 S_ISREG(info.st_mode)) {
     result.output = ReadFile(sink.path);
     if (sink.temporary) unlink(sink.path.c_str());
   }

@@ -13,7 +13,7 @@ struct ChildResult {
   int exit_code = -1;    // -1 when the child ended by a signal
   int signal = 0;        // the signal that ended it, or 0
   bool timed_out = false;
-  std::string output;    // its standard output
+  std::string output;    // its standard output (empty for a device)
 };
 
 /// How to run a child.
@@ -22,6 +22,7 @@ struct ChildOptions {
   bool output_to_terminal = false;     // standard output on a pseudo-terminal
   std::string output_file;             // standard output to this file instead
   long file_size_limit_bytes = -1;     // RLIMIT_FSIZE, with SIGXFSZ ignored
+  long stack_limit_bytes = -1;         // RLIMIT_STACK
   double interrupt_after_seconds = -1; // send SIGINT after this long
   double timeout_seconds = 60;         // killed after this long
 };

@@ -1,7 +1,5 @@
 #include "testsupport/fault_platform.h"
 
-#include <signal.h>
-
 #include <cstdlib>
 #include <fstream>
 
@@ -9,83 +7,90 @@ namespace testsupport {
 
 using chkio::FailureCode;
 using chkio::Handle;
-using chkio::RealPlatform;
 
-bool FaultPlatform::Hit(Operation operation) {
+bool FaultPlatform::Hit(Operation operation, const std::string& file) {
   operations_.push_back(operation);
+  files_.push_back(file);
   ++count_;
   if (only_ && *only_ != operation) return false;
   if (++counted_ != fail_at_) return false;
-  if (fault_ == Fault::kInterrupt) raise(SIGINT);
+  if (fault_ == Fault::kInterrupt) interrupted_ = true;
   return fault_ != Fault::kNone;
 }
 
+bool FaultPlatform::Hit(Operation operation, Handle handle) {
+  auto file = open_files_.find(handle);
+  if (handle == chkio::kStandardOutput) return Hit(operation, "standard output");
+  return Hit(operation, file == open_files_.end() ? "?" : file->second);
+}
+
 FailureCode FaultPlatform::OpenRead(const char* name, Handle* handle) {
-  if (Hit(Operation::kOpenRead) && fault_ == Fault::kError) return code_;
-  return RealPlatform().OpenRead(name, handle);
+  if (Hit(Operation::kOpenRead, name) && fault_ == Fault::kError) return code_;
+  FailureCode code = inner_.OpenRead(name, handle);
+  if (code == 0) open_files_[*handle] = name;
+  return code;
 }
 
 FailureCode FaultPlatform::Create(const char* name, bool read_write,
                                   Handle* handle) {
-  if (Hit(Operation::kCreate) && fault_ == Fault::kError) return code_;
-  return RealPlatform().Create(name, read_write, handle);
+  if (Hit(Operation::kCreate, name) && fault_ == Fault::kError) return code_;
+  FailureCode code = inner_.Create(name, read_write, handle);
+  if (code == 0) open_files_[*handle] = name;
+  return code;
 }
 
 FailureCode FaultPlatform::Read(Handle handle, void* buffer, size_t size,
                                 size_t* got) {
-  if (Hit(Operation::kRead)) {
+  if (Hit(Operation::kRead, handle)) {
     if (fault_ == Fault::kError) return code_;
     if (fault_ == Fault::kShortRead) {
       *got = 0;
       return 0;
     }
   }
-  return RealPlatform().Read(handle, buffer, size, got);
+  return inner_.Read(handle, buffer, size, got);
 }
 
 FailureCode FaultPlatform::ReadAt(Handle handle, int64_t offset, void* buffer,
                                   size_t size, size_t* got) {
-  if (Hit(Operation::kReadAt)) {
+  if (Hit(Operation::kReadAt, handle)) {
     if (fault_ == Fault::kError) return code_;
     if (fault_ == Fault::kShortRead) {
-      return RealPlatform().ReadAt(handle, offset, buffer, size / 2, got);
+      return inner_.ReadAt(handle, offset, buffer, size / 2, got);
     }
   }
-  return RealPlatform().ReadAt(handle, offset, buffer, size, got);
+  return inner_.ReadAt(handle, offset, buffer, size, got);
 }
 
 FailureCode FaultPlatform::Write(Handle handle, const void* buffer,
                                  size_t size, size_t* put) {
-  if (Hit(Operation::kWrite)) {
+  if (Hit(Operation::kWrite, handle)) {
     if (fault_ == Fault::kError) return code_;
     if (fault_ == Fault::kShortWrite) {
-      return RealPlatform().Write(handle, buffer, size / 2, put);
+      return inner_.Write(handle, buffer, size / 2, put);
     }
   }
-  return RealPlatform().Write(handle, buffer, size, put);
-}
-
-FailureCode FaultPlatform::Seek(Handle handle, int64_t offset) {
-  if (Hit(Operation::kSeek) && fault_ == Fault::kError) return code_;
-  return RealPlatform().Seek(handle, offset);
+  return inner_.Write(handle, buffer, size, put);
 }
 
 FailureCode FaultPlatform::Close(Handle handle) {
-  if (Hit(Operation::kClose) && fault_ == Fault::kError) {
-    RealPlatform().Close(handle);  // the handle is gone either way
+  bool hit = Hit(Operation::kClose, handle);
+  open_files_.erase(handle);
+  if (hit && fault_ == Fault::kError) {
+    inner_.Close(handle);  // the handle is gone either way
     return code_;
   }
-  return RealPlatform().Close(handle);
+  return inner_.Close(handle);
 }
 
 bool FaultPlatform::IsCharDevice(Handle handle) {
-  return RealPlatform().IsCharDevice(handle);
+  return inner_.IsCharDevice(handle);
 }
 
 void FaultPlatform::Exit(int exit_code) {
   if (!count_file_.empty()) {
     // The count, then a letter for each operation in order.
-    static constexpr char kLetters[] = "OCRAWSK";
+    static constexpr char kLetters[] = "OCRAWK";
     std::ofstream out(count_file_, std::ios::app);
     out << count_ << " ";
     for (Operation operation : operations_) {
@@ -93,12 +98,12 @@ void FaultPlatform::Exit(int exit_code) {
     }
     out << "\n";
   }
-  RealPlatform().Exit(exit_code);
+  inner_.Exit(exit_code);
   std::abort();  // not reached
 }
 
 chkio::ClockTime FaultPlatform::TimeOfDay() {
-  if (times_.empty()) return RealPlatform().TimeOfDay();
+  if (times_.empty()) return inner_.TimeOfDay();
   chkio::ClockTime time = times_[next_time_];
   if (next_time_ + 1 < times_.size()) ++next_time_;
   return time;

@@ -1,7 +1,9 @@
-// A platform for tests: the real one, with a fault injected at one chosen
-// file operation and a clock that tells the times a test gives.
+// A platform for tests: another platform (the real one unless a test gives
+// its own), with a fault injected at one chosen file operation and a clock
+// that tells the times a test gives.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,10 +23,13 @@ enum class Fault {
 };
 
 /// Kinds of file operation, for counting and for choosing a fault.
-enum class Operation { kOpenRead, kCreate, kRead, kReadAt, kWrite, kSeek, kClose };
+enum class Operation { kOpenRead, kCreate, kRead, kReadAt, kWrite, kClose };
 
 class FaultPlatform : public chkio::Platform {
  public:
+  explicit FaultPlatform(chkio::Platform& inner = chkio::RealPlatform())
+      : inner_(inner) {}
+
   /// Fails operation number `index` (counted from 1 over all file
   /// operations) with `fault`; `code` is the failure code for kError.
   void FailAt(long index, Fault fault, chkio::FailureCode code = 0) {
@@ -47,6 +52,8 @@ class FaultPlatform : public chkio::Platform {
   /// File operations performed so far, and their kinds in order.
   long count() const { return count_; }
   const std::vector<Operation>& operations() const { return operations_; }
+  /// The file name each operation worked on ("standard output" for it).
+  const std::vector<std::string>& operation_files() const { return files_; }
 
   chkio::FailureCode OpenRead(const char* name, chkio::Handle* handle) override;
   chkio::FailureCode Create(const char* name, bool read_write,
@@ -57,22 +64,29 @@ class FaultPlatform : public chkio::Platform {
                             size_t size, size_t* got) override;
   chkio::FailureCode Write(chkio::Handle handle, const void* buffer,
                            size_t size, size_t* put) override;
-  chkio::FailureCode Seek(chkio::Handle handle, int64_t offset) override;
   chkio::FailureCode Close(chkio::Handle handle) override;
   bool IsCharDevice(chkio::Handle handle) override;
   chkio::ClockTime TimeOfDay() override;
+  bool InterruptRequested() override {
+    return interrupted_ || inner_.InterruptRequested();
+  }
   /// Appends the number of file operations and their kinds (one letter
-  /// each: OpenRead, Create, Read, ReadAt, Write, Seek, Close) to the file
-  /// set by RecordCountIn, then ends the process.
+  /// each: OpenRead, Create, Read, ReadAt, Write, Close) to the file set by
+  /// RecordCountIn, then ends through the inner platform.
   [[noreturn]] void Exit(int exit_code) override;
 
   /// Where Exit leaves the count of operations, for a parent process.
   void RecordCountIn(std::string path) { count_file_ = std::move(path); }
 
  private:
-  /// Counts an operation; true when it is the one to fail.
-  bool Hit(Operation operation);
+  /// Counts an operation on `file`; true when it is the one to fail.
+  bool Hit(Operation operation, const std::string& file);
+  bool Hit(Operation operation, chkio::Handle handle);
 
+  chkio::Platform& inner_;
+  bool interrupted_ = false;
+  std::map<chkio::Handle, std::string> open_files_;
+  std::vector<std::string> files_;
   long count_ = 0;
   long fail_at_ = 0;
   long counted_ = 0;  // operations that count towards fail_at_

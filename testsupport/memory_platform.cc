@@ -1,16 +1,22 @@
-#include "fuzz/memory_platform.h"
+#include "testsupport/memory_platform.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace fuzz {
+namespace testsupport {
 
 namespace {
 constexpr chkio::FailureCode kBadHandle = 6;  // as an invalid handle reads
 }  // namespace
 
+void MemoryPlatform::Operation() {
+  if (before_operation) before_operation(operations_);
+  ++operations_;
+}
+
 chkio::FailureCode MemoryPlatform::OpenRead(const char* name,
                                             chkio::Handle* handle) {
+  Operation();
   if (files.count(name) == 0) return 2;
   *handle = next_++;
   open_[*handle] = OpenFile{name, 0};
@@ -19,6 +25,7 @@ chkio::FailureCode MemoryPlatform::OpenRead(const char* name,
 
 chkio::FailureCode MemoryPlatform::Create(const char* name, bool,
                                           chkio::Handle* handle) {
+  Operation();
   files[name].clear();
   *handle = next_++;
   open_[*handle] = OpenFile{name, 0};
@@ -27,6 +34,7 @@ chkio::FailureCode MemoryPlatform::Create(const char* name, bool,
 
 chkio::FailureCode MemoryPlatform::Read(chkio::Handle handle, void* buffer,
                                         size_t size, size_t* got) {
+  Operation();
   auto file = open_.find(handle);
   if (file == open_.end()) return kBadHandle;
   const std::string& content = files[file->second.name];
@@ -40,6 +48,7 @@ chkio::FailureCode MemoryPlatform::Read(chkio::Handle handle, void* buffer,
 chkio::FailureCode MemoryPlatform::ReadAt(chkio::Handle handle, int64_t offset,
                                           void* buffer, size_t size,
                                           size_t* got) {
+  Operation();
   auto file = open_.find(handle);
   if (file == open_.end()) return kBadHandle;
   const std::string& content = files[file->second.name];
@@ -52,6 +61,7 @@ chkio::FailureCode MemoryPlatform::ReadAt(chkio::Handle handle, int64_t offset,
 chkio::FailureCode MemoryPlatform::Write(chkio::Handle handle,
                                          const void* buffer, size_t size,
                                          size_t* put) {
+  Operation();
   const char* bytes = static_cast<const char*>(buffer);
   *put = size;
   if (handle == chkio::kStandardOutput) {
@@ -68,15 +78,21 @@ chkio::FailureCode MemoryPlatform::Write(chkio::Handle handle,
   return 0;
 }
 
-chkio::FailureCode MemoryPlatform::Seek(chkio::Handle handle, int64_t offset) {
-  auto file = open_.find(handle);
-  if (file == open_.end()) return kBadHandle;
-  file->second.place = static_cast<size_t>(offset);
-  return 0;
-}
-
 chkio::FailureCode MemoryPlatform::Close(chkio::Handle handle) {
+  Operation();
   return open_.erase(handle) == 1 ? 0 : kBadHandle;
 }
 
-}  // namespace fuzz
+int RunInMemory(MemoryPlatform& platform, const std::function<void()>& body) {
+  chkio::Platform* before = chkio::SetPlatform(&platform);
+  int exit_code = -1;
+  try {
+    body();
+  } catch (const ProgramEnded& ended) {
+    exit_code = ended.exit_code;
+  }
+  chkio::SetPlatform(before);
+  return exit_code;
+}
+
+}  // namespace testsupport

@@ -1,15 +1,18 @@
-// A platform held in memory, for fuzzing the checkers in one process: files
-// are strings, standard output is captured, and the end of the program
-// throws ProgramEnded back to the caller.
+// A platform held in memory, for running the checkers inside one process:
+// files are strings, standard output is captured, an interrupt request is a
+// flag, and the end of the program throws ProgramEnded back to the caller.
+// A hook before every file operation lets a test change a file behind the
+// checker's back, as another process in the directory could.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "chkio/platform.h"
 
-namespace fuzz {
+namespace testsupport {
 
 /// Thrown where the program would end.
 struct ProgramEnded {
@@ -20,7 +23,14 @@ class MemoryPlatform : public chkio::Platform {
  public:
   std::map<std::string, std::string> files;
   std::string standard_output;
+  bool standard_output_is_device = false;
+  bool interrupted = false;
   size_t read_limit = SIZE_MAX;  // the most bytes one Read returns
+  chkio::ClockTime time = {12, 0, 0, 0};
+
+  /// Called before every file operation with the number of operations
+  /// before it; it may change `files`.
+  std::function<void(long)> before_operation;
 
   chkio::FailureCode OpenRead(const char* name, chkio::Handle* handle) override;
   chkio::FailureCode Create(const char* name, bool read_write,
@@ -31,10 +41,12 @@ class MemoryPlatform : public chkio::Platform {
                             size_t size, size_t* got) override;
   chkio::FailureCode Write(chkio::Handle handle, const void* buffer,
                            size_t size, size_t* put) override;
-  chkio::FailureCode Seek(chkio::Handle handle, int64_t offset) override;
   chkio::FailureCode Close(chkio::Handle handle) override;
-  bool IsCharDevice(chkio::Handle) override { return false; }
-  chkio::ClockTime TimeOfDay() override { return {12, 0, 0, 0}; }
+  bool IsCharDevice(chkio::Handle handle) override {
+    return handle == chkio::kStandardOutput && standard_output_is_device;
+  }
+  chkio::ClockTime TimeOfDay() override { return time; }
+  bool InterruptRequested() override { return interrupted; }
   [[noreturn]] void Exit(int exit_code) override { throw ProgramEnded{exit_code}; }
 
  private:
@@ -42,8 +54,14 @@ class MemoryPlatform : public chkio::Platform {
     std::string name;
     size_t place = 0;
   };
+  void Operation();
+
   std::map<chkio::Handle, OpenFile> open_;
   chkio::Handle next_ = 10;
+  long operations_ = 0;
 };
 
-}  // namespace fuzz
+/// Runs `body` with `platform` in use and gives the exit code it ended with.
+int RunInMemory(MemoryPlatform& platform, const std::function<void()>& body);
+
+}  // namespace testsupport
