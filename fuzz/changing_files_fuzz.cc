@@ -8,7 +8,9 @@
 // count of changes (at most 4) and the changes, each
 //   3 bytes operation number, 1 byte file (bit 0: output2.txt, else
 //   output.txt), 3 bytes offset, 1 byte length, 2 bytes repeat count, then
-//   `length` bytes written `repeat` times from the offset;
+//   `length` bytes written `repeat` times from the offset, once, at the
+//   first operation from that number on at which the file reaches past the
+//   offset;
 // then, generated: 3 bytes N and 1 byte step (the answer N numbers of one
 // more digit than N - 1, ascending by the step); literal: 2 bytes length of
 // "input.txt", "input.txt", then "output.txt".
@@ -32,6 +34,7 @@ void Check(bool condition, const char* what) {
 }
 
 struct Change {
+  bool done = false;
   long operation = 0;
   bool work_file = false;
   size_t offset = 0;
@@ -115,16 +118,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Another process writes into the files; it never shortens them.
   platform.before_operation = [&](long operation) {
-    for (const Change& change : changes) {
-      if (change.operation != operation) continue;
+    for (Change& change : changes) {
+      if (change.done || operation < change.operation) continue;
       auto file = platform.files.find(change.work_file ? "output2.txt" : "output.txt");
-      if (file == platform.files.end()) continue;
+      if (file == platform.files.end() || file->second.size() <= change.offset) continue;
       std::string& content = file->second;
-      size_t offset = change.offset % (content.size() + 1);
-      if (content.size() < offset + change.bytes.size()) {
-        content.resize(offset + change.bytes.size());
+      if (content.size() < change.offset + change.bytes.size()) {
+        content.resize(change.offset + change.bytes.size());
       }
-      content.replace(offset, change.bytes.size(), change.bytes);
+      content.replace(change.offset, change.bytes.size(), change.bytes);
+      change.done = true;
     }
   };
 
