@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "chkio/cp866.h"
+#include "chkio/failure.h"
 #include "chkio/platform.h"
 #include "codecheck/codecheck.h"
 #include "segcheck/segcheck.h"
@@ -177,6 +180,8 @@ std::vector<Scenario> Scenarios() {
       {"segcheck_passes", false, "1", "3\r\n1 3\r\n6 9\r\n2 4\r\n", "2\r\n6 9\r\n1 3\r\n"},
       {"segcheck_fails", false, "2", "4\r\n1 3\r\n3 5\r\n6 9\r\n10 12\r\n",
        "4\r\n1 3\r\n3 5\r\n7 7\r\n10 12\r\n"},
+      {"segcheck_no_argument", false, "", "", ""},
+      {"segcheck_bad_argument", false, "9", "", ""},
       {"codecheck_passes", true, "", "10\r\n", Lines({0, 19, 28, 37, 46, 55, 64, 73, 82, 91})},
       {"codecheck_errors", true, "", "11\r\n", Lines({-5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100})},
       {"codecheck_many_errors", true, "", "100\r\n", Lines(many)},
@@ -187,5 +192,100 @@ std::vector<Scenario> Scenarios() {
 
 INSTANTIATE_TEST_SUITE_P(Checkers, FaultInjectionTest, ::testing::ValuesIn(Scenarios()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The table of locations in README.md: every location a program prints in
+// the scenarios above, with a fault at each operation or a malformed number
+// in each file, and what had failed there. Run with CHECKERS_WRITE_README=1
+// to write the table in place after a change of the programs.
+std::string SourceOf(const std::string& location) {
+  static const char* const kSources[] = {
+      "check_segments.cc", "segcheck.cc", "codecheck.cc", "search.cc",
+      "work_file.cc",      "failure.cc",  "text_reader.cc", "report_writer.cc"};
+  for (const char* source : kSources) {
+    if (chkio::LocationText({source, 0}).substr(0, 4) == location.substr(0, 4)) {
+      return std::string(source) + ":" +
+             std::to_string(std::stoul(location.substr(5), nullptr, 16));
+    }
+  }
+  return "?";
+}
+
+TEST(LocationTable, TheReadmeListsEveryLocation) {
+  std::map<std::string, std::pair<std::string, std::set<std::string>>> found;
+  const std::regex message("Runtime error \\d{3} at ([0-9A-F]{4}:[0-9A-F]{4})\\.\r\n$");
+  auto note = [&](const Scenario& scenario, const ChildResult& result,
+                  const std::string& what) {
+    std::smatch match;
+    if (!std::regex_search(result.output, match, message)) return;
+    auto& entry = found[match[1]];
+    entry.first = scenario.codecheck ? "codecheck" : "segcheck";
+    entry.second.insert(what);
+  };
+  std::vector<std::pair<Scenario, std::string>> malformed;
+  for (const Scenario& scenario : Scenarios()) {
+    if (scenario.input.empty()) continue;
+    Scenario in = scenario, out = scenario, later = scenario;
+    in.input = "x\r\n";
+    out.output = "x\r\n";
+    later.input = scenario.input.substr(0, scenario.input.find('\n') + 1) + "1 x\r\n";
+    malformed.push_back({in, "a malformed number in input.txt"});
+    malformed.push_back({out, "a malformed number in output.txt"});
+    if (!scenario.codecheck) malformed.push_back({later, "a malformed number in input.txt"});
+  }
+  testsupport::TempDir dir;
+  for (const auto& [scenario, what] : malformed) {
+    WriteFile(dir / "input.txt", scenario.input);
+    WriteFile(dir / "output.txt", scenario.output);
+    testsupport::FaultPlatform platform;
+    note(scenario, RunChecker(scenario, dir.path(), platform), what);
+  }
+  for (const Scenario& scenario : Scenarios()) {
+    WriteFile(dir / "input.txt", scenario.input);
+    WriteFile(dir / "output.txt", scenario.output);
+    testsupport::FaultPlatform counting;
+    std::remove((dir / "count.txt").c_str());
+    counting.RecordCountIn(dir / "count.txt");
+    RunChecker(scenario, dir.path(), counting);
+    long count = 0;
+    std::istringstream(ReadFile(dir / "count.txt")) >> count;
+    for (long k = 1; k <= count; ++k) {
+      std::remove((dir / "res.txt").c_str());
+      std::remove((dir / "output2.txt").c_str());
+      testsupport::FaultPlatform platform;
+      platform.FailAt(k, Fault::kError, 5);
+      std::remove((dir / "failed.txt").c_str());
+      platform.RecordFailedOperationIn(dir / "failed.txt");
+      ChildResult result = RunChecker(scenario, dir.path(), platform);
+      note(scenario, result, ReadFile(dir / "failed.txt"));
+    }
+  }
+  std::string table =
+      "| location | program | source line | what failed there |\n"
+      "|---|---|---|---|\n";
+  for (const auto& [location, entry] : found) {
+    std::string whats;
+    for (const std::string& what : entry.second) {
+      whats += (whats.empty() ? "" : "; ") + what;
+    }
+    table += "| `" + location + "` | " + entry.first + " | " + SourceOf(location) +
+             " | " + whats + " |\n";
+  }
+  const std::string readme_path = std::string(SOURCE_DIR) + "/README.md";
+  std::string readme = ReadFile(readme_path);
+  const std::string begin = "<!-- locations: made by the LocationTable test -->\n";
+  const std::string end = "<!-- end of locations -->";
+  size_t from = readme.find(begin);
+  size_t to = readme.find(end);
+  ASSERT_NE(from, std::string::npos) << "README.md has no table of locations";
+  ASSERT_NE(to, std::string::npos);
+  from += begin.size();
+  if (std::getenv("CHECKERS_WRITE_README") != nullptr) {
+    WriteFile(readme_path, readme.substr(0, from) + table + readme.substr(to));
+    return;
+  }
+  EXPECT_EQ(readme.substr(from, to - from), table)
+      << "README.md's table of locations is stale; run this test with "
+         "CHECKERS_WRITE_README=1 to write it anew";
+}
 
 }  // namespace

@@ -8,12 +8,29 @@ namespace testsupport {
 using chkio::FailureCode;
 using chkio::Handle;
 
+namespace {
+
+const char* OperationName(Operation operation) {
+  switch (operation) {
+    case Operation::kOpenRead: return "open";
+    case Operation::kCreate: return "create";
+    case Operation::kRead: return "read";
+    case Operation::kReadAt: return "record read";
+    case Operation::kWrite: return "write";
+    case Operation::kClose: return "close";
+  }
+  return "?";
+}
+
+}  // namespace
+
 bool FaultPlatform::Hit(Operation operation, const std::string& file) {
   operations_.push_back(operation);
   files_.push_back(file);
   ++count_;
   if (only_ && *only_ != operation) return false;
   if (++counted_ != fail_at_) return false;
+  failed_ = std::string(OperationName(operation)) + " of " + file;
   if (fault_ == Fault::kInterrupt) interrupted_ = true;
   return fault_ != Fault::kNone;
 }
@@ -97,6 +114,9 @@ void FaultPlatform::Exit(int exit_code) {
       out << kLetters[static_cast<int>(operation)];
     }
     out << "\n";
+  }
+  if (!failed_file_.empty() && !failed_.empty()) {
+    std::ofstream(failed_file_) << failed_;
   }
   inner_.Exit(exit_code);
   std::abort();  // not reached
