@@ -23,15 +23,11 @@
 
 #include "codecheck/codecheck.h"
 #include "testsupport/memory_platform.h"
+#include "fuzz/property.h"
 
 namespace {
 
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "property broken: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::Check;
 
 struct Change {
   bool done = false;

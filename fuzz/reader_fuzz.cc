@@ -17,15 +17,11 @@
 #include "chkio/number_text.h"
 #include "chkio/text_reader.h"
 #include "testsupport/memory_platform.h"
+#include "fuzz/property.h"
 
 namespace {
 
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "property broken: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::Check;
 
 // The reading rules over a byte string.
 struct Model {

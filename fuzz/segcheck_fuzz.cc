@@ -10,15 +10,11 @@
 #include "chkio/platform.h"
 #include "testsupport/memory_platform.h"
 #include "segcheck/segcheck.h"
+#include "fuzz/property.h"
 
 namespace {
 
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "property broken: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::Check;
 
 }  // namespace
 
