@@ -11,8 +11,9 @@
 //   `length` bytes written `repeat` times from the offset, once, at the
 //   first operation from that number on at which the file reaches past the
 //   offset;
-// then, generated: 3 bytes N and 1 byte step (the answer N numbers of one
-// more digit than N - 1, ascending by the step); literal: 2 bytes length of
+// then, generated: 3 bytes N (below 2000, or with the top bit set up to
+// 300000) and 1 byte step (the answer N numbers of one more digit than
+// N - 1, ascending by the step); literal: 2 bytes length of
 // "input.txt", "input.txt", then "output.txt".
 #include <cstddef>
 #include <cstdint>
@@ -98,7 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testsupport::MemoryPlatform platform;
   if (generated) {
     if (!in.Has(4)) return 0;
-    uint32_t count = in.Take(3) % 300001;
+    // Mostly small answers, which run fast; with the top bit set, up to
+    // 300000 lines, enough for the search's on-file paths.
+    uint32_t raw = in.Take(3);
+    uint32_t count = raw & 0x800000 ? (raw & 0x7FFFFF) % 300001 : raw % 2000;
     uint32_t step = in.Take(1);
     platform.files["input.txt"] = std::to_string(count) + "\r\n";
     platform.files["output.txt"] = GeneratedAnswer(count, step);
