@@ -29,6 +29,8 @@ double Now() {
 // Where the child's standard output goes, set up before the fork.
 struct OutputSink {
   int child_fd = -1;
+  int error_fd = -1;  // the child's standard error, a temporary file
+  std::string error_path;
   int parent_fd = -1;  // the pseudo-terminal's master, read by the parent
   std::string path;
   bool temporary = false;
@@ -36,6 +38,9 @@ struct OutputSink {
 
 OutputSink OpenSink(const ChildOptions& options) {
   OutputSink sink;
+  char error_pattern[] = "/tmp/checkers-errors.XXXXXX";
+  sink.error_fd = mkstemp(error_pattern);
+  sink.error_path = error_pattern;
   if (options.output_to_terminal) {
     sink.parent_fd = posix_openpt(O_RDWR | O_NOCTTY);
     if (sink.parent_fd < 0 || grantpt(sink.parent_fd) != 0 ||
@@ -82,6 +87,20 @@ void PrepareChild(const ChildOptions& options, const OutputSink& sink) {
     _exit(120);
   }
   dup2(sink.child_fd, STDOUT_FILENO);
+  if (sink.error_fd >= 0) dup2(sink.error_fd, STDERR_FILENO);
+  if (!options.input_file.empty()) {
+    int in = open(options.input_file.c_str(), O_RDONLY);
+    if (in < 0) _exit(123);
+    dup2(in, STDIN_FILENO);
+  }
+  for (const std::string& setting : options.environment) {
+    size_t equals = setting.find('=');
+    if (equals == std::string::npos) {
+      unsetenv(setting.c_str());
+    } else {
+      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
+  }
   if (options.file_size_limit_bytes >= 0) {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit;
@@ -99,6 +118,7 @@ void PrepareChild(const ChildOptions& options, const OutputSink& sink) {
 
 ChildResult Wait(pid_t pid, const ChildOptions& options, OutputSink& sink) {
   close(sink.child_fd);
+  if (sink.error_fd >= 0) close(sink.error_fd);
   ChildResult result;
   double start = Now();
   bool interrupted = false;
@@ -121,6 +141,10 @@ ChildResult Wait(pid_t pid, const ChildOptions& options, OutputSink& sink) {
     usleep(2000);
   }
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (!sink.error_path.empty()) {
+    result.error_output = ReadFile(sink.error_path);
+    unlink(sink.error_path.c_str());
+  }
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   if (sink.parent_fd >= 0) {
     result.output = terminal_output + DrainTerminal(sink.parent_fd);

@@ -14,6 +14,7 @@ struct ChildResult {
   int signal = 0;        // the signal that ended it, or 0
   bool timed_out = false;
   std::string output;    // its standard output (empty for a device)
+  std::string error_output;  // its standard error
 };
 
 /// How to run a child.
@@ -25,6 +26,8 @@ struct ChildOptions {
   long stack_limit_bytes = -1;         // RLIMIT_STACK
   double interrupt_after_seconds = -1; // send SIGINT after this long
   double timeout_seconds = 60;         // killed after this long
+  std::string input_file;              // standard input from this file
+  std::vector<std::string> environment;  // NAME=VALUE set, or NAME unset, in the child
 };
 
 /// Runs `body` in a forked child; `body` must end the process.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -13,6 +14,12 @@ void WriteFile(const std::string& path, const std::string& content);
 
 /// Whether something exists under the name (a dangling link included).
 bool Exists(const std::string& path);
+
+/// Whether `text` is well-formed UTF-8 (characters of up to three bytes).
+bool IsValidUtf8(const std::string& text);
+
+/// The names in a directory, sorted; empty when it cannot be read.
+std::vector<std::string> ListDirectory(const std::string& path);
 
 /// A new empty directory that is removed with everything in it at the end.
 class TempDir {

@@ -1,0 +1,118 @@
+#include "checkjudge/command_line.h"
+
+#include <cstdlib>
+
+namespace checkjudge {
+
+const char kUsage[] =
+    "usage: checkjudge PROTOCOL PROGRAM [OPTIONS] JUDGE-ARGUMENTS...\n"
+    "\n"
+    "Runs segcheck or codecheck as a judge's checker and answers in its terms.\n"
+    "\n"
+    "PROTOCOL and the judge's arguments:\n"
+    "  testlib  input output answer [result [-appes]]\n"
+    "  kattis   input answer feedback_dir [args] < contestant_output\n"
+    "  ejudge   input output [correct [more...]]\n"
+    "  cms      input correct contestant [more...]\n"
+    "PROGRAM is segcheck, codecheck or a path holding a slash.\n"
+    "\n"
+    "options:\n"
+    "  --test N           segcheck's test number (also among kattis's args)\n"
+    "  --raw              hand the files over byte for byte (no CR LF)\n"
+    "  --timeout SECONDS  kill a checker still running then: judge error\n"
+    "  --workdir DIR      where the private run directory is made\n"
+    "                     (default: TMPDIR, then /tmp)\n"
+    "  --keep             leave the run directory and print its path\n"
+    "  --help, --version\n";
+
+namespace {
+
+std::optional<Protocol> ProtocolNamed(const std::string& name) {
+  if (name == "testlib") return Protocol::kTestlib;
+  if (name == "kattis") return Protocol::kKattis;
+  if (name == "ejudge") return Protocol::kEjudge;
+  if (name == "cms") return Protocol::kCms;
+  return std::nullopt;
+}
+
+ParseResult Error(std::string text) {
+  ParseResult result;
+  result.error = std::move(text);
+  return result;
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--help") return ParseResult{std::nullopt, true, false, ""};
+    if (argument == "--version") return ParseResult{std::nullopt, false, true, ""};
+  }
+  if (arguments.size() < 2) return Error("a protocol and a program are needed");
+  std::optional<Protocol> protocol = ProtocolNamed(arguments[0]);
+  if (!protocol) return Error("unknown protocol '" + arguments[0] + "'");
+  Invocation invocation;
+  invocation.protocol = *protocol;
+  invocation.program = arguments[1];
+
+  // Options may stand anywhere after the program; the rest are the judge's.
+  std::vector<std::string> files;
+  for (size_t i = 2; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    auto value = [&](std::string* into) {
+      if (i + 1 >= arguments.size()) return false;
+      *into = arguments[++i];
+      return true;
+    };
+    std::string text;
+    if (argument == "--test") {
+      if (!value(&text)) return Error("--test needs a number");
+      invocation.test = text;
+    } else if (argument == "--raw") {
+      invocation.raw = true;
+    } else if (argument == "--keep") {
+      invocation.keep = true;
+    } else if (argument == "--workdir") {
+      if (!value(&invocation.workdir)) return Error("--workdir needs a directory");
+    } else if (argument == "--timeout") {
+      if (!value(&text)) return Error("--timeout needs a number of seconds");
+      char* end = nullptr;
+      invocation.timeout_seconds = std::strtod(text.c_str(), &end);
+      if (end == text.c_str() || *end != '\0' || !(invocation.timeout_seconds > 0)) {
+        return Error("--timeout needs a positive number of seconds");
+      }
+    } else {
+      files.push_back(argument);
+    }
+  }
+
+  switch (invocation.protocol) {
+    case Protocol::kTestlib:
+      if (files.size() < 3) return Error("testlib passes: input output answer [result [-appes]]");
+      invocation.input = files[0];
+      invocation.output = files[1];
+      if (files.size() >= 4) invocation.result_file = files[3];
+      if (files.size() >= 5) invocation.appes = files[4] == "-appes";
+      break;
+    case Protocol::kKattis:
+      if (files.size() < 3) return Error("kattis passes: input answer feedback_dir [args]");
+      invocation.input = files[0];
+      invocation.feedback_dir = files[2];  // "--test N" may follow as an option
+      break;
+    case Protocol::kEjudge:
+      if (files.size() < 2) return Error("ejudge passes: input output [correct]");
+      invocation.input = files[0];
+      invocation.output = files[1];
+      break;
+    case Protocol::kCms:
+      if (files.size() < 3) return Error("cms passes: input correct contestant");
+      invocation.input = files[0];
+      invocation.output = files[2];
+      break;
+  }
+  ParseResult result;
+  result.invocation = std::move(invocation);
+  return result;
+}
+
+}  // namespace checkjudge

@@ -1,0 +1,45 @@
+// What a judge asked for: the protocol, the checker, checkjudge's options and
+// the files the judge passed, read from checkjudge's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace checkjudge {
+
+/// The calling conventions checkjudge speaks.
+enum class Protocol { kTestlib, kKattis, kEjudge, kCms };
+
+/// A parsed command line.
+struct Invocation {
+  Protocol protocol = Protocol::kTestlib;
+  std::string program;                // "segcheck", "codecheck" or a path
+  std::optional<std::string> test;    // segcheck's test number, as given
+  bool raw = false;                   // hand the files over byte for byte
+  double timeout_seconds = 0;         // 0: no limit
+  std::string workdir;                // where the run directory goes
+  bool keep = false;                  // leave the run directory
+  std::string input;                  // the task input
+  std::string output;                 // the contestant's output; empty: stdin
+  std::string feedback_dir;           // kattis
+  std::string result_file;            // testlib, optional
+  bool appes = false;                 // testlib: the result file is XML
+};
+
+/// The result of reading the command line: an invocation, or a request for
+/// help or the version, or an error to report.
+struct ParseResult {
+  std::optional<Invocation> invocation;
+  bool help = false;
+  bool version = false;
+  std::string error;
+};
+
+/// Reads the command line (without the program name).
+ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
+
+/// The usage text of --help.
+extern const char kUsage[];
+
+}  // namespace checkjudge

@@ -1,0 +1,63 @@
+#include "checkjudge/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace checkjudge {
+namespace {
+
+TEST(CommandLine, ReadsEachJudgesFiles) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input, output, feedback, result;
+    bool appes;
+  };
+  const Case cases[] = {
+      {{"testlib", "codecheck", "in", "out", "ans"}, "in", "out", "", "", false},
+      {{"testlib", "codecheck", "in", "out", "ans", "res.xml", "-appes"}, "in", "out", "",
+       "res.xml", true},
+      {{"kattis", "codecheck", "in", "ans", "feedback/"}, "in", "", "feedback/", "", false},
+      {{"ejudge", "codecheck", "in", "output.txt", "correct", "extra"}, "in", "output.txt", "",
+       "", false},
+      {{"cms", "codecheck", "in", "correct", "contestant", "extra"}, "in", "contestant", "", "",
+       false},
+  };
+  for (const Case& c : cases) {
+    ParseResult parsed = ParseCommandLine(c.arguments);
+    ASSERT_TRUE(parsed.invocation) << c.arguments[0] << ": " << parsed.error;
+    EXPECT_EQ(parsed.invocation->input, c.input);
+    EXPECT_EQ(parsed.invocation->output, c.output);
+    EXPECT_EQ(parsed.invocation->feedback_dir, c.feedback);
+    EXPECT_EQ(parsed.invocation->result_file, c.result);
+    EXPECT_EQ(parsed.invocation->appes, c.appes);
+  }
+}
+
+TEST(CommandLine, TakesOptionsAmongTheJudgesArguments) {
+  ParseResult parsed = ParseCommandLine({"kattis", "segcheck", "--raw", "in", "ans", "fb",
+                                         "--test", "3", "--timeout", "2.5", "--keep",
+                                         "--workdir", "/w"});
+  ASSERT_TRUE(parsed.invocation) << parsed.error;
+  EXPECT_EQ(parsed.invocation->test, "3");
+  EXPECT_TRUE(parsed.invocation->raw);
+  EXPECT_TRUE(parsed.invocation->keep);
+  EXPECT_DOUBLE_EQ(parsed.invocation->timeout_seconds, 2.5);
+  EXPECT_EQ(parsed.invocation->workdir, "/w");
+  EXPECT_EQ(parsed.invocation->feedback_dir, "fb");
+}
+
+TEST(CommandLine, RefusesWhatNoJudgeSends) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {}, {"testlib"}, {"domjudge", "codecheck", "a", "b", "c"},
+           {"testlib", "codecheck", "in", "out"}, {"cms", "codecheck", "in", "correct"},
+           {"ejudge", "codecheck", "in", "out", "--timeout", "soon"},
+           {"ejudge", "codecheck", "in", "out", "--test"}}) {
+    ParseResult parsed = ParseCommandLine(arguments);
+    EXPECT_FALSE(parsed.invocation);
+    EXPECT_FALSE(parsed.error.empty());
+  }
+  EXPECT_TRUE(ParseCommandLine({"--help"}).help);
+  EXPECT_TRUE(ParseCommandLine({"cms", "--version"}).version);
+}
+
+}  // namespace
+}  // namespace checkjudge
