@@ -89,7 +89,7 @@ Outcome RunChecker(const Invocation& invocation, const std::string& program,
     outcome.trouble = run.error;
   } else if (run.timed_out) {
     outcome.trouble = "the checker ran longer than the time limit and was killed";
-  } else if (StopRequested()) {
+  } else if (StopSignal() != 0) {
     outcome.trouble = "checkjudge was told to stop";
   } else if (!run.exited) {
     outcome.trouble = "the checker was ended by signal " + std::to_string(run.signal);
@@ -159,7 +159,9 @@ int RunCheckjudge(const std::vector<std::string>& arguments) {
       RemoveRunDirectory(directory);
     }
   }
-  if (StopRequested()) return 128 + 15;  // the judge stopped the run itself
+  // A judge that stops the run itself gets no verdict, as if the signal had
+  // ended checkjudge, but the checker is gone and the directory removed.
+  if (StopSignal() != 0) return 128 + StopSignal();
   Judgement judgement = Judge(outcome);
   return Hand(Deliver(invocation, judgement.verdict, MessageText(judgement, outcome)));
 }

@@ -17,7 +17,7 @@ namespace {
 
 volatile sig_atomic_t g_stop = 0;
 
-void OnStop(int) { g_stop = 1; }
+void OnStop(int signal_number) { g_stop = signal_number; }
 
 double Now() {
   struct timespec now;
@@ -88,12 +88,23 @@ bool StageFile(const std::string& from, const std::string& to, bool raw,
     const char* bytes = block;
     size_t size = static_cast<size_t>(n);
     if (!raw) {
+      // Copy the runs between LF bytes whole; an LF gets a CR before it
+      // unless one stands there already (or ended the block before).
       size = 0;
-      for (ssize_t i = 0; i < n; ++i) {
-        if (block[i] == '\n' && !after_cr) converted[size++] = '\r';
-        converted[size++] = block[i];
-        after_cr = block[i] == '\r';
+      const char* at = block;
+      const char* end = block + n;
+      while (at < end) {
+        const char* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+        const char* stop = lf == nullptr ? end : lf;
+        std::memcpy(converted + size, at, static_cast<size_t>(stop - at));
+        size += static_cast<size_t>(stop - at);
+        if (lf == nullptr) break;
+        bool cr_before = lf > block ? lf[-1] == '\r' : after_cr;
+        if (!cr_before) converted[size++] = '\r';
+        converted[size++] = '\n';
+        at = lf + 1;
       }
+      after_cr = block[n - 1] == '\r';
       bytes = converted;
     }
     if (!WriteAll(out, bytes, size)) {
@@ -229,6 +240,6 @@ void CatchStopSignals() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-bool StopRequested() { return g_stop != 0; }
+int StopSignal() { return g_stop; }
 
 }  // namespace checkjudge

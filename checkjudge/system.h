@@ -57,7 +57,7 @@ void RemoveRunDirectory(const std::string& directory);
 /// still kills its checker and removes its directory.
 void CatchStopSignals();
 
-/// Whether a stop signal has arrived.
-bool StopRequested();
+/// The stop signal that has arrived, or 0.
+int StopSignal();
 
 }  // namespace checkjudge

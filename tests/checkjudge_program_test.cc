@@ -195,6 +195,27 @@ TEST_F(CheckjudgeTest, RawHandsTheBytesOverUnchanged) {
   std::filesystem::remove_all(work + "/" + kept[0]);
 }
 
+TEST_F(CheckjudgeTest, ConvertsLineEndsOnceAndAcrossBlocks) {
+  std::string work = files_ / "work";
+  ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
+  // The staged answer of a run kept with --keep.
+  auto staged = [&](const std::string& answer) {
+    Judge("ejudge", "codecheck", kCodeInput, answer, {"--keep", "--workdir", work});
+    std::vector<std::string> kept = testsupport::ListDirectory(work);
+    EXPECT_EQ(kept.size(), 1u);
+    std::string content = ReadFile(work + "/" + kept[0] + "/output.txt");
+    std::filesystem::remove_all(work + "/" + kept[0]);
+    return content;
+  };
+  // A CR at the last byte of a 64 KiB block and its LF at the first of the
+  // next: still one line end.
+  std::string across = "1" + std::string(65534, ' ') + "\r\n2\n3\r\n";
+  EXPECT_EQ(staged(across), "1" + std::string(65534, ' ') + "\r\n2\r\n3\r\n");
+  std::string once = staged("1\n2\r\n\n3\r4\n");
+  EXPECT_EQ(once, "1\r\n2\r\n\r\n3\r4\r\n");
+  EXPECT_EQ(staged(once), once);
+}
+
 TEST_F(CheckjudgeTest, ACheckerThatHangsOrDiesIsAJudgeError) {
   struct Fake {
     const char* name;
@@ -218,6 +239,23 @@ TEST_F(CheckjudgeTest, ACheckerThatHangsOrDiesIsAJudgeError) {
       EXPECT_EQ(message.rfind(fake.headline, 0), 0u) << protocol << ": " << message;
     }
   }
+}
+
+TEST_F(CheckjudgeTest, AStoppedRunKillsTheCheckerAndRemovesItsDirectory) {
+  std::string path = files_ / "codecheck-hangs";
+  WriteFile(path, "#!/bin/sh\nsleep 30\n");
+  ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+  WriteFile(files_ / "input", kCodeInput);
+  WriteFile(files_ / "output", kCodeGood);
+  testsupport::ChildOptions child;
+  child.directory = start_.path();
+  child.environment = {"TMPDIR=" + tmp_.path()};
+  child.interrupt_after_seconds = 0.5;
+  child.timeout_seconds = 10;
+  ChildResult result = testsupport::RunProgram(
+      CHECKJUDGE_PATH, {"ejudge", path, files_ / "input", files_ / "output"}, child);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 128 + 2);  // as SIGINT ends a program
 }
 
 TEST_F(CheckjudgeTest, AWrongCommandLineIsAJudgeError) {

@@ -1,0 +1,115 @@
+// The examples under examples/judges/, each run the way its judge runs it,
+// with checkjudge found on PATH as the scripts expect.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testsupport/child.h"
+#include "testsupport/files.h"
+
+namespace {
+
+using testsupport::ChildResult;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+const std::string kJudges = std::string(SOURCE_DIR) + "/examples/judges/";
+const std::string kCodeAnswer = "0\n19\n28\n37\n46\n55\n64\n73\n82\n91\n";
+const std::string kCodeWrong = "0\n1\n28\n37\n46\n55\n64\n73\n82\n91\n";
+
+// Test 3 of segcheck wants 167 segments: 167 that are apart from each other.
+std::string Segments167() {
+  std::string text = "167\n";
+  for (int i = 0; i < 167; ++i) {
+    text += std::to_string(i * 10) + " " + std::to_string(i * 10 + 1) + "\n";
+  }
+  return text;
+}
+
+class JudgeExamplesTest : public ::testing::Test {
+ protected:
+  ChildResult Call(const std::string& script, const std::vector<std::string>& arguments,
+                   const std::string& stdin_file = "") {
+    testsupport::ChildOptions options;
+    options.directory = work_.path();
+    options.input_file = stdin_file;
+    std::string path = std::string(CHECKJUDGE_PATH);
+    path = path.substr(0, path.rfind('/'));
+    const char* system_path = std::getenv("PATH");
+    options.environment = {"PATH=" + path + ":" + (system_path ? system_path : "/usr/bin:/bin")};
+    return testsupport::RunProgram(kJudges + script, arguments, options);
+  }
+  std::string File(const std::string& name, const std::string& content) {
+    WriteFile(work_ / name, content);
+    return work_ / name;
+  }
+  testsupport::TempDir work_;
+};
+
+// The flags a Kattis test group gives its output validator.
+std::vector<std::string> ValidatorFlags(const std::string& testdata) {
+  std::string text = ReadFile(testdata);
+  std::vector<std::string> flags;
+  size_t at = text.find("output_validator_flags:");
+  if (at == std::string::npos) return flags;
+  std::istringstream words(text.substr(at + 23, text.find('\n', at) - at - 23));
+  for (std::string word; words >> word;) flags.push_back(word);
+  return flags;
+}
+
+TEST_F(JudgeExamplesTest, KattisPackagesRunTheirOutputValidator) {
+  ASSERT_EQ(mkdir((work_ / "feedback").c_str(), 0755), 0);
+  struct Case {
+    std::string package, answer;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"kattis-codecheck", kCodeAnswer, 42},
+      {"kattis-codecheck", kCodeWrong, 43},
+      {"kattis-segcheck", "2\n1 3\n6 9\n", 42},
+      {"kattis-segcheck", "2\n1 3\n2 4\n", 43},
+  };
+  for (const Case& c : cases) {
+    std::string secret = kJudges + c.package + "/data/secret/";
+    std::vector<std::string> arguments = {secret + "1.in", secret + "1.ans", work_ / "feedback/"};
+    for (const std::string& flag : ValidatorFlags(secret + "testdata.yaml")) {
+      arguments.push_back(flag);
+    }
+    ChildResult result = Call(c.package + "/output_validators/checkjudge/run", arguments,
+                              File("team_output", c.answer));
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.package << ": " << result.error_output;
+    EXPECT_FALSE(ReadFile(work_ / "feedback/judgemessage.txt").empty());
+  }
+}
+
+TEST_F(JudgeExamplesTest, WrapperScriptsSupplyTheOptions) {
+  std::string segments = File("segments.in", Segments167());
+  std::string segment_answer = File("segments.out", Segments167());
+  std::string code_input = File("code.in", "10\n");
+  std::string code_answer = File("code.out", kCodeAnswer);
+  std::string jury = File("jury.ans", "not read");
+  struct Case {
+    std::string script;
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"testlib/check-segcheck-3", {segments, segment_answer, jury}, 0, ""},
+      {"testlib/check-codecheck", {code_input, code_answer, jury}, 0, ""},
+      {"ejudge/check-segcheck-3", {segments, segment_answer, jury}, 0, ""},
+      {"ejudge/check-codecheck", {code_input, code_answer}, 0, ""},
+      {"cms/checker", {code_input, jury, code_answer}, 0, "1.0\n"},
+  };
+  for (const Case& c : cases) {
+    ChildResult result = Call(c.script, c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.script << ": " << result.error_output;
+    EXPECT_EQ(result.output, c.output) << c.script;
+  }
+}
+
+}  // namespace
