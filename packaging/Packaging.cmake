@@ -1,0 +1,54 @@
+# What `cmake --install` puts where, and the Debian package CPack makes of
+# it (`cpack -G DEB` in the build directory).
+include(GNUInstallDirs)
+set(CHECKERS_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/answer-checkers)
+
+install(TARGETS segcheck codecheck checkjudge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages and the changelog, compressed as Debian does: gzip -9 without
+# a name or time stamp, so the package is the same from build to build.
+set(compressed)
+foreach(source segcheck/segcheck.1 codecheck/codecheck.1 checkjudge/checkjudge.1
+               packaging/changelog)
+  get_filename_component(name ${source} NAME)
+  set(output ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+    COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/${source} > ${output}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source}
+    VERBATIM)
+  list(APPEND compressed ${output})
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${compressed})
+install(FILES ${CMAKE_BINARY_DIR}/packaging/segcheck.1.gz
+              ${CMAKE_BINARY_DIR}/packaging/codecheck.1.gz
+              ${CMAKE_BINARY_DIR}/packaging/checkjudge.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CHECKERS_DOC_DIR})
+# The example directories; examples/run belongs to the source tree.
+install(DIRECTORY examples/ DESTINATION ${CHECKERS_DOC_DIR}/examples
+        USE_SOURCE_PERMISSIONS REGEX "/examples/run$" EXCLUDE)
+
+set(CPACK_PACKAGE_NAME answer-checkers)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The answer-checkers developers")
+set(CPACK_PACKAGE_CONTACT "Answer checkers developers <checkers@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "answer checkers for two programming-contest tasks")
+# The synopsis is the summary above; CPack indents these lines itself.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "segcheck checks an answer that chooses non-intersecting segments; codecheck
+checks an answer of numbers no two of which differ in exactly one digit.
+Both read the answer in the directory where a solution has just run and
+report in Russian, in code page 866. checkjudge runs either of them under
+the calling conventions of testlib, Kattis and DOMjudge, ejudge and CMS.")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_SOURCE_IGNORE_FILES "/build.*/;/\\\\.git/")
+include(CPack)
