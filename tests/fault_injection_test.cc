@@ -1,6 +1,6 @@
 // A fault at every file operation of a run: each checker is run once as it
-// is, counting its file operations, then again for every operation and
-// every failure that operation can meet. Every such run must end with the
+// is, on the in-memory platform, counting its file operations, then again
+// for every operation and every failure that operation can meet. Every such run must end with the
 // failure's exit code and message, keep a prefix of the good report (ending
 // where a statement ended, unless the report's own write failed), and leave
 // the input files as they were.
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -22,16 +23,13 @@
 #include "chkio/platform.h"
 #include "codecheck/codecheck.h"
 #include "segcheck/segcheck.h"
-#include "testsupport/child.h"
 #include "testsupport/fault_platform.h"
 #include "testsupport/files.h"
+#include "testsupport/memory_platform.h"
 
 namespace {
 
-using testsupport::ChildResult;
 using testsupport::Fault;
-using testsupport::ReadFile;
-using testsupport::WriteFile;
 
 struct Scenario {
   const char* name;
@@ -43,20 +41,46 @@ struct Scenario {
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
-// Runs a checker in a child with `platform` in use.
-ChildResult RunChecker(const Scenario& scenario, const std::string& directory,
-                       testsupport::FaultPlatform& platform) {
-  testsupport::ChildOptions options;
-  options.directory = directory;
-  return testsupport::RunChild(
-      [&] {
-        platform.SetTimes({{10, 0, 0, 0}});  // the same elapsed time each run
-        chkio::SetPlatform(&platform);
-        if (scenario.codecheck) codecheck::RunCodecheck();
-        const char* argv[] = {"segcheck", scenario.argument.c_str()};
-        segcheck::RunSegcheck(2, argv);
-      },
-      options);
+// How one run of a checker ended, on the in-memory platform.
+struct CheckerRun {
+  int exit_code = -1;
+  std::string output;  // standard output
+  std::string report;  // res.txt for codecheck, standard output for segcheck
+  testsupport::MemoryPlatform files;
+};
+
+// Runs a checker in this process on `platform`, which wraps the in-memory
+// files of `run`.
+void RunChecker(const Scenario& scenario, testsupport::FaultPlatform& platform, CheckerRun& run) {
+  platform.SetTimes({{10, 0, 0, 0}});  // the same elapsed time each run
+  run.exit_code = testsupport::RunInMemory(platform, [&] {
+    if (scenario.codecheck) codecheck::RunCodecheck();
+    const char* argv[] = {"segcheck", scenario.argument.c_str()};
+    segcheck::RunSegcheck(2, argv);
+  });
+  run.output = run.files.standard_output;
+  run.report = scenario.codecheck ? run.files.files["res.txt"] : run.output;
+}
+
+// A fresh run of `scenario`, with a fault (or none) set on the platform by
+// `arrange`; gives the run and the platform's record of operations.
+CheckerRun RunWith(const Scenario& scenario,
+            const std::function<void(testsupport::FaultPlatform&)>& arrange,
+            testsupport::FaultPlatform** used = nullptr) {
+  CheckerRun run;
+  run.files.files["input.txt"] = scenario.input;
+  run.files.files["output.txt"] = scenario.output;
+  static std::unique_ptr<testsupport::FaultPlatform> platform;
+  platform = std::make_unique<testsupport::FaultPlatform>(run.files);
+  arrange(*platform);
+  RunChecker(scenario, *platform, run);
+  if (used != nullptr) *used = platform.get();
+  return run;
+}
+
+// Letters for the kinds of operation, as the failures below are chosen.
+char Letter(testsupport::Operation operation) {
+  return "OCRAWK"[static_cast<int>(operation)];
 }
 
 // Where the statements of a report end: after every line, and after the
@@ -101,46 +125,31 @@ class FaultInjectionTest : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultInjectionTest, EveryFailedOperationEndsTheRunCleanly) {
   const Scenario& scenario = GetParam();
-  testsupport::TempDir dir;
-  WriteFile(dir / "input.txt", scenario.input);
-  WriteFile(dir / "output.txt", scenario.output);
-  auto report_of = [&](const ChildResult& result) {
-    return scenario.codecheck ? ReadFile(dir / "res.txt") : result.output;
-  };
-
-  testsupport::FaultPlatform counting;
-  counting.RecordCountIn(dir / "count.txt");
-  ChildResult good = RunChecker(scenario, dir.path(), counting);
+  testsupport::FaultPlatform* counting = nullptr;
+  CheckerRun good = RunWith(scenario, [](testsupport::FaultPlatform&) {}, &counting);
   ASSERT_EQ(good.exit_code, 0);
-  std::string good_report = report_of(good);
-  std::istringstream count_text(ReadFile(dir / "count.txt"));
-  long count = 0;
   std::string operations;
-  count_text >> count >> operations;
+  for (testsupport::Operation operation : counting->operations()) operations += Letter(operation);
+  long count = static_cast<long>(operations.size());
   ASSERT_GT(count, 0);
-  ASSERT_EQ(operations.size(), static_cast<size_t>(count));
-  std::set<size_t> ends = StatementEnds(good_report);
+  std::set<size_t> ends = StatementEnds(good.report);
 
   const std::regex message("Runtime error (\\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$");
   int runs = 0;
   for (long k = 1; k <= count; ++k) {
     char operation = operations[static_cast<size_t>(k - 1)];
     for (const auto& [fault, code, exit_code] : FaultsFor(operation)) {
-      std::remove((dir / "res.txt").c_str());
-      std::remove((dir / "output2.txt").c_str());
-      testsupport::FaultPlatform platform;
-      platform.FailAt(k, fault, code);
-      ChildResult result = RunChecker(scenario, dir.path(), platform);
+      CheckerRun result = RunWith(scenario, [&, fault = fault, code = code](auto& platform) {
+        platform.FailAt(k, fault, code);
+      });
       std::string what = "operation " + std::to_string(k) + " (" + operation +
                          "), fault " + std::to_string(static_cast<int>(fault)) +
                          " code " + std::to_string(code);
       ++runs;
-      ASSERT_FALSE(result.timed_out) << what;
-      ASSERT_EQ(result.signal, 0) << what;
       if (fault == Fault::kShortRead && result.exit_code == 0) {
         // A read ahead that came back short but held every record needed
         // is no failure: the run is the good one.
-        EXPECT_EQ(report_of(result), good_report) << what;
+        EXPECT_EQ(result.report, good.report) << what;
         continue;
       }
       EXPECT_EQ(result.exit_code, exit_code) << what;
@@ -149,16 +158,16 @@ TEST_P(FaultInjectionTest, EveryFailedOperationEndsTheRunCleanly) {
           << what << ": " << result.output;
       EXPECT_EQ(std::stoi(match[1]), exit_code) << what;
 
-      std::string report = report_of(result);
+      std::string report = result.report;
       if (!scenario.codecheck) report = report.substr(0, match.position(0));
-      EXPECT_EQ(good_report.compare(0, report.size(), report), 0)
+      EXPECT_EQ(good.report.compare(0, report.size(), report), 0)
           << what << ": the report is no prefix of the good one";
       bool report_write = operation == 'W';
       if (!report_write) {
         EXPECT_TRUE(ends.count(report.size())) << what << ": cut inside a statement";
       }
-      EXPECT_EQ(ReadFile(dir / "input.txt"), scenario.input) << what;
-      EXPECT_EQ(ReadFile(dir / "output.txt"), scenario.output) << what;
+      EXPECT_EQ(result.files.files["input.txt"], scenario.input) << what;
+      EXPECT_EQ(result.files.files["output.txt"], scenario.output) << what;
     }
   }
   RecordProperty("fault_runs", runs);
@@ -213,50 +222,32 @@ std::string SourceOf(const std::string& location) {
 TEST(LocationTable, TheReadmeListsEveryLocation) {
   std::map<std::string, std::pair<std::string, std::set<std::string>>> found;
   const std::regex message("Runtime error \\d{3} at ([0-9A-F]{4}:[0-9A-F]{4})\\.\r\n$");
-  auto note = [&](const Scenario& scenario, const ChildResult& result,
-                  const std::string& what) {
+  auto note = [&](const Scenario& scenario, const CheckerRun& run, const std::string& what) {
     std::smatch match;
-    if (!std::regex_search(result.output, match, message)) return;
+    if (!std::regex_search(run.output, match, message)) return;
     auto& entry = found[match[1]];
     entry.first = scenario.codecheck ? "codecheck" : "segcheck";
     entry.second.insert(what);
   };
-  std::vector<std::pair<Scenario, std::string>> malformed;
   for (const Scenario& scenario : Scenarios()) {
     if (scenario.input.empty()) continue;
     Scenario in = scenario, out = scenario, later = scenario;
     in.input = "x\r\n";
     out.output = "x\r\n";
     later.input = scenario.input.substr(0, scenario.input.find('\n') + 1) + "1 x\r\n";
-    malformed.push_back({in, "a malformed number in input.txt"});
-    malformed.push_back({out, "a malformed number in output.txt"});
-    if (!scenario.codecheck) malformed.push_back({later, "a malformed number in input.txt"});
-  }
-  testsupport::TempDir dir;
-  for (const auto& [scenario, what] : malformed) {
-    WriteFile(dir / "input.txt", scenario.input);
-    WriteFile(dir / "output.txt", scenario.output);
-    testsupport::FaultPlatform platform;
-    note(scenario, RunChecker(scenario, dir.path(), platform), what);
+    auto none = [](testsupport::FaultPlatform&) {};
+    note(in, RunWith(in, none), "a malformed number in input.txt");
+    note(out, RunWith(out, none), "a malformed number in output.txt");
+    if (!scenario.codecheck) note(later, RunWith(later, none), "a malformed number in input.txt");
   }
   for (const Scenario& scenario : Scenarios()) {
-    WriteFile(dir / "input.txt", scenario.input);
-    WriteFile(dir / "output.txt", scenario.output);
-    testsupport::FaultPlatform counting;
-    std::remove((dir / "count.txt").c_str());
-    counting.RecordCountIn(dir / "count.txt");
-    RunChecker(scenario, dir.path(), counting);
-    long count = 0;
-    std::istringstream(ReadFile(dir / "count.txt")) >> count;
+    testsupport::FaultPlatform* counting = nullptr;
+    RunWith(scenario, [](testsupport::FaultPlatform&) {}, &counting);
+    long count = counting->count();
     for (long k = 1; k <= count; ++k) {
-      std::remove((dir / "res.txt").c_str());
-      std::remove((dir / "output2.txt").c_str());
-      testsupport::FaultPlatform platform;
-      platform.FailAt(k, Fault::kError, 5);
-      std::remove((dir / "failed.txt").c_str());
-      platform.RecordFailedOperationIn(dir / "failed.txt");
-      ChildResult result = RunChecker(scenario, dir.path(), platform);
-      note(scenario, result, ReadFile(dir / "failed.txt"));
+      testsupport::FaultPlatform* platform = nullptr;
+      CheckerRun run = RunWith(scenario, [&](auto& p) { p.FailAt(k, Fault::kError, 5); }, &platform);
+      note(scenario, run, platform->failed_operation());
     }
   }
   std::string table =
@@ -271,7 +262,7 @@ TEST(LocationTable, TheReadmeListsEveryLocation) {
              " | " + whats + " |\n";
   }
   const std::string readme_path = std::string(SOURCE_DIR) + "/README.md";
-  std::string readme = ReadFile(readme_path);
+  std::string readme = testsupport::ReadFile(readme_path);
   const std::string begin = "<!-- locations: made by the LocationTable test -->\n";
   const std::string end = "<!-- end of locations -->";
   size_t from = readme.find(begin);
@@ -280,7 +271,7 @@ TEST(LocationTable, TheReadmeListsEveryLocation) {
   ASSERT_NE(to, std::string::npos);
   from += begin.size();
   if (std::getenv("CHECKERS_WRITE_README") != nullptr) {
-    WriteFile(readme_path, readme.substr(0, from) + table + readme.substr(to));
+    testsupport::WriteFile(readme_path, readme.substr(0, from) + table + readme.substr(to));
     return;
   }
   EXPECT_EQ(readme.substr(from, to - from), table)

@@ -115,9 +115,6 @@ void FaultPlatform::Exit(int exit_code) {
     }
     out << "\n";
   }
-  if (!failed_file_.empty() && !failed_.empty()) {
-    std::ofstream(failed_file_) << failed_;
-  }
   inner_.Exit(exit_code);
   std::abort();  // not reached
 }

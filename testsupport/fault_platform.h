@@ -78,9 +78,9 @@ class FaultPlatform : public chkio::Platform {
   /// Where Exit leaves the count of operations, for a parent process.
   void RecordCountIn(std::string path) { count_file_ = std::move(path); }
 
-  /// Where Exit leaves the failed operation and its file ("read of
-  /// output.txt"), when the fault was met.
-  void RecordFailedOperationIn(std::string path) { failed_file_ = std::move(path); }
+  /// The operation that met the fault and its file ("read of output.txt");
+  /// empty when the fault was not met.
+  const std::string& failed_operation() const { return failed_; }
 
  private:
   /// Counts an operation on `file`; true when it is the one to fail.
@@ -100,7 +100,6 @@ class FaultPlatform : public chkio::Platform {
   std::vector<Operation> operations_;
   std::vector<chkio::ClockTime> times_;
   std::string count_file_;
-  std::string failed_file_;
   std::string failed_;  // the operation that met the fault
   size_t next_time_ = 0;
 };

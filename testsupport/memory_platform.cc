@@ -83,7 +83,7 @@ chkio::FailureCode MemoryPlatform::Close(chkio::Handle handle) {
   return open_.erase(handle) == 1 ? 0 : kBadHandle;
 }
 
-int RunInMemory(MemoryPlatform& platform, const std::function<void()>& body) {
+int RunInMemory(chkio::Platform& platform, const std::function<void()>& body) {
   chkio::Platform* before = chkio::SetPlatform(&platform);
   int exit_code = -1;
   try {

@@ -61,7 +61,8 @@ class MemoryPlatform : public chkio::Platform {
   long operations_ = 0;
 };
 
-/// Runs `body` with `platform` in use and gives the exit code it ended with.
-int RunInMemory(MemoryPlatform& platform, const std::function<void()>& body);
+/// Runs `body` with `platform` in use (a MemoryPlatform, or a platform that
+/// wraps one) and gives the exit code it ended with.
+int RunInMemory(chkio::Platform& platform, const std::function<void()>& body);
 
 }  // namespace testsupport
