@@ -24,8 +24,8 @@ void EnsureInitialised() {
   if (!g_report.initialised) ResetReport();
 }
 
-// Hands `size` bytes of the buffer to the destination; the bytes are gone
-// whether the delivery succeeds or not. Returns the failure.
+// Hands the held bytes to the destination; they are gone whether the
+// delivery succeeds or not. Returns the failure.
 FailureCode Deliver() {
   size_t size = g_report.held;
   g_report.held = 0;

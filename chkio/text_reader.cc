@@ -88,6 +88,8 @@ int32_t TextReader::ReadNumber() {
     int count = not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
     if (count > 0) {
       digits <<= 8 * (8 - count);  // the digits, most significant last
+      // Each step joins neighbouring groups (digits, then pairs, then
+      // quadruples) into one value of twice the width: high * 10^k + low.
       digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
       digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
       uint64_t value = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;

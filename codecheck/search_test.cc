@@ -14,6 +14,7 @@
 #include "codecheck/digit_string.h"
 #include "codecheck/work_file.h"
 #include "testsupport/files.h"
+#include "testsupport/report_text.h"
 
 namespace codecheck {
 namespace {
@@ -127,9 +128,7 @@ class SearchTest : public ::testing::Test {
   testsupport::InTempDir dir_;
 };
 
-std::string Line(const std::string& a, const std::string& b) {
-  return " --- ERROR --- " + a + " " + b + " \r\n";
-}
+std::string Line(const std::string& a, const std::string& b) { return testsupport::ErrorLine(a, b); }
 
 struct ExampleCase {
   std::vector<uint64_t> numbers;

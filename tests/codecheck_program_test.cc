@@ -14,6 +14,7 @@
 #include "testsupport/fault_platform.h"
 #include "testsupport/files.h"
 #include "testsupport/memory_platform.h"
+#include "testsupport/report_text.h"
 
 namespace {
 
@@ -34,20 +35,15 @@ std::string Line6(int count) {
   return std::string(Cp866(u8"Обнаружено ")) + std::to_string(count) +
          L(Cp866(u8" ошибок! Тест не пройден."));
 }
-std::string Error(const std::string& a) { return " --- ERROR --- " + a + " \r\n"; }
+std::string Error(const std::string& a) { return testsupport::ErrorLine(a); }
 std::string Error(const std::string& a, const std::string& b) {
-  return " --- ERROR --- " + a + " " + b + " \r\n";
+  return testsupport::ErrorLine(a, b);
 }
 // Stands for the elapsed-time line, whose digits vary.
 const std::string kTime = "<time>\r\n";
 
-std::string Lines(const std::vector<long>& numbers) {
-  std::string text;
-  for (long number : numbers) text += std::to_string(number) + "\r\n";
-  return text;
-}
-
-const std::regex kRuntimeError("^Runtime error (\\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$");
+using testsupport::Lines;
+const std::regex& kRuntimeError = testsupport::RuntimeErrorMessage();
 
 class CodecheckTest : public ::testing::Test {
  protected:

@@ -26,6 +26,7 @@
 #include "testsupport/fault_platform.h"
 #include "testsupport/files.h"
 #include "testsupport/memory_platform.h"
+#include "testsupport/report_text.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_P(FaultInjectionTest, EveryFailedOperationEndsTheRunCleanly) {
   ASSERT_GT(count, 0);
   std::set<size_t> ends = StatementEnds(good.report);
 
-  const std::regex message("Runtime error (\\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$");
+  const std::regex& message = testsupport::RuntimeErrorMessage();
   int runs = 0;
   for (long k = 1; k <= count; ++k) {
     char operation = operations[static_cast<size_t>(k - 1)];
@@ -174,11 +175,7 @@ TEST_P(FaultInjectionTest, EveryFailedOperationEndsTheRunCleanly) {
   std::printf("%s: %ld operations, %d runs with a fault\n", scenario.name, count, runs);
 }
 
-std::string Lines(const std::vector<long>& numbers) {
-  std::string text;
-  for (long number : numbers) text += std::to_string(number) + "\r\n";
-  return text;
-}
+using testsupport::Lines;
 
 std::vector<Scenario> Scenarios() {
   std::vector<long> many;  // three-digit numbers: hundreds of error lines

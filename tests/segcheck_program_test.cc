@@ -14,6 +14,7 @@
 #include "testsupport/child.h"
 #include "testsupport/fault_platform.h"
 #include "testsupport/files.h"
+#include "testsupport/report_text.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::string SegmentFile(const std::vector<std::pair<int, int>>& segments,
   return text;
 }
 
-const std::regex kRuntimeError("Runtime error (\\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$");
+const std::regex& kRuntimeError = testsupport::RuntimeErrorMessage();
 
 class SegcheckTest : public ::testing::Test {
  protected:
