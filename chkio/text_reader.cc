@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "chkio/digits.h"
 #include "chkio/failure.h"
 #include "chkio/number_text.h"
 
@@ -81,18 +82,11 @@ int32_t TextReader::ReadNumber() {
   if (end - at > 10) {
     uint64_t chunk;
     std::memcpy(&chunk, at, 8);
-    uint64_t digits = chunk - 0x3030303030303030u;
-    // A byte's top bit is set where it is not a digit.
-    uint64_t not_digit =
-        (digits | (digits + 0x7676767676767676u)) & 0x8080808080808080u;
+    uint64_t digits = DigitBytes(chunk);
+    uint64_t not_digit = NotDigitBytes(digits);
     int count = not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
     if (count > 0) {
-      digits <<= 8 * (8 - count);  // the digits, most significant last
-      // Each step joins neighbouring groups (digits, then pairs, then
-      // quadruples) into one value of twice the width: high * 10^k + low.
-      digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
-      digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
-      uint64_t value = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;
+      uint64_t value = DigitsValue(digits, count);
       while (count < 10 && static_cast<unsigned>(at[count] - '0') < 10) {
         value = value * 10 + static_cast<unsigned>(at[count] - '0');
         ++count;

@@ -1,6 +1,7 @@
 #include "codecheck/codecheck.h"
 
 #include "chkio/cp866.h"
+#include "chkio/digits.h"
 #include "chkio/failure.h"
 #include "chkio/report_writer.h"
 #include "chkio/text_reader.h"
@@ -48,11 +49,6 @@ void WriteLine(std::string_view text,
   IoCheck(where);
 }
 
-// Wrapping 32-bit arithmetic, as the counts are kept.
-int32_t Add(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 }  // namespace
 
 void RunCodecheck() {
@@ -92,7 +88,7 @@ void RunCodecheck() {
     int32_t current = ReadLine(Reader);
     if (LineCount > 0 && previous >= current) increasing = false;
     previous = current;
-    LineCount = Add(LineCount, 1);
+    LineCount = chkio::WrappingAdd(LineCount, 1);
   }
   if (LineCount != RequiredCount) {
     WriteLine(kCountDiffers);
@@ -110,7 +106,7 @@ void RunCodecheck() {
   // The length check: the largest number has one character more than N - 1.
   AssignDecimal(NumberText, previous);
   PadLength = NumberText.length;
-  AssignDecimal(NumberText, Add(RequiredCount, -1));
+  AssignDecimal(NumberText, chkio::WrappingAdd(RequiredCount, -1));
   if (PadLength != NumberText.length + 1) {
     WriteLine(kNotOptimal);
     WriteInteger(PadLength);

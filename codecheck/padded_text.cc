@@ -4,14 +4,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "chkio/digits.h"
 #include "chkio/number_text.h"
 
 namespace codecheck {
 namespace {
 
-constexpr uint64_t kPowersOfTen[11] = {
-    1,       10,       100,       1000,       10000,      100000,
-    1000000, 10000000, 100000000, 1000000000, 10000000000};
+using chkio::kPowersOfTen;
 
 // The eight decimal digits of `value` (below 10^8), leading zeros included,
 // as the bytes of a little-endian word: the first digit in the low byte.

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "chkio/digits.h"
 #include "chkio/failure.h"
 #include "chkio/report_writer.h"
 #include "codecheck/digit_string.h"
@@ -41,10 +42,7 @@ constexpr int32_t kLinearPartition = 64;  // ranges split by walking them
 constexpr uint32_t kDigitBits = 10;
 constexpr uint32_t kLastEpoch = (1u << (32 - kDigitBits)) - 1;
 
-constexpr uint64_t kPowersOfTen[11] = {
-    1,          10,          100,          1000,          10000,
-    100000,     1000000,     10000000,     100000000,     1000000000,
-    10000000000};
+using chkio::kPowersOfTen;
 
 // The record length of the search in progress.
 int g_length = 0;
@@ -63,23 +61,16 @@ uint32_t g_equal_texts[kWindowRecords];  // texts met in two buckets or more
 uint64_t KeyOf(const DigitString& record) {
   // Eight digits at once: the digits of the text fill the low bytes of a
   // little-endian word; a shift drops the bytes behind the text.
-  int swar_digits = g_length < 8 ? g_length : 8;
   uint64_t chunk;
   std::memcpy(&chunk, record.text, 8);
-  chunk -= 0x3030303030303030u;
-  chunk = swar_digits == 0 ? 0 : chunk << (8 * (8 - swar_digits));
-  chunk = (chunk * 10 + (chunk >> 8)) & 0x00FF00FF00FF00FFu;
-  chunk = (chunk * 100 + (chunk >> 16)) & 0x0000FFFF0000FFFFu;
-  uint64_t key = (chunk * 10000 + (chunk >> 32)) & 0xFFFFFFFFu;
+  uint64_t key = chkio::DigitsValue(chkio::DigitBytes(chunk), g_length < 8 ? g_length : 8);
   for (int i = 8; i < g_length; ++i) {
     key = key * 10 + static_cast<uint8_t>(record.text[i] - '0');
   }
   return key;
 }
 
-void AddError() {
-  ErrorCount = static_cast<int32_t>(static_cast<uint32_t>(ErrorCount) + 1);
-}
+void AddError() { ErrorCount = chkio::WrappingAdd(ErrorCount, 1); }
 
 // The statements of an error line. Each helper checks where it is called,
 // so every statement keeps a location of its own.

@@ -1,0 +1,42 @@
+// Decimal digits eight at a time, powers of ten, and the 32-bit wrapping
+// arithmetic the checkers count with: shared by the reader and by
+// codecheck's records and search.
+#pragma once
+
+#include <cstdint>
+
+namespace chkio {
+
+/// 10^0 to 10^10.
+inline constexpr uint64_t kPowersOfTen[11] = {
+    1,       10,       100,       1000,       10000,      100000,
+    1000000, 10000000, 100000000, 1000000000, 10000000000};
+
+/// Eight bytes as a little-endian word (the first byte lowest), each made a
+/// digit's value by subtracting "0" from every byte.
+inline uint64_t DigitBytes(uint64_t chunk) { return chunk - 0x3030303030303030u; }
+
+/// The bytes of `digits` (from DigitBytes) that are no digit: their top bit
+/// is set, the others are 0. A byte is a digit when subtracting "0" left it
+/// below 10; adding 0x76 carries into the top bit from 10 on.
+inline uint64_t NotDigitBytes(uint64_t digits) {
+  return (digits | (digits + 0x7676767676767676u)) & 0x8080808080808080u;
+}
+
+/// The value of the first `count` digits (0 to 8) of `digits` (from
+/// DigitBytes). Each step joins neighbouring groups (digits, then pairs, then
+/// quadruples) into one value of twice the width: high * 10^k + low.
+inline uint32_t DigitsValue(uint64_t digits, int count) {
+  if (count == 0) return 0;
+  digits <<= 8 * (8 - count);  // the digits wanted, the first one in byte 8 - count
+  digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
+  digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
+  return static_cast<uint32_t>((digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu);
+}
+
+/// a + b in 32-bit two's complement, wrapping as the counts are kept.
+inline int32_t WrappingAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+}  // namespace chkio
