@@ -19,4 +19,8 @@ void PadWithZeros(DigitString& text, uint8_t length);
 /// AssignDecimal, then PadWithZeros, in one step for the common case.
 void AssignPadded(DigitString& text, int32_t value, uint8_t length);
 
+/// Writes the last `length` (1 to 10) decimal digits of `value`, leading
+/// zeros included, to `out`: the padded text of a non-negative number.
+void DigitsText(uint64_t value, int length, char* out);
+
 }  // namespace codecheck

@@ -25,6 +25,7 @@
 #include "chkio/failure.h"
 #include "chkio/report_writer.h"
 #include "codecheck/digit_string.h"
+#include "codecheck/padded_text.h"
 #include "codecheck/work_file.h"
 
 namespace codecheck {
@@ -104,11 +105,22 @@ void WriteErrorMark(chkio::CallSite where = chkio::CallSite::Here()) {
   IoCheck(where);
 }
 
-// The error line of two records that differ in one position.
-void ReportPair(int32_t earlier, int32_t later) {
-  WriteErrorMark();
-  WriteRecordText(RecordAt(earlier), false);
-  WriteRecordText(RecordAt(later), true);
+// The error line of two records that differ in one position, made from
+// their keys (a record of the search is its key's digits, so nothing is
+// read again): " --- ERROR --- ", the earlier, a space, the later, a space.
+void ReportPair(uint64_t earlier, uint64_t later) {
+  constexpr std::string_view kMark = " --- ERROR --- ";
+  char line[kMark.size() + 2 * 11];
+  size_t length = static_cast<size_t>(g_length);
+  std::memcpy(line, kMark.data(), kMark.size());
+  char* at = line + kMark.size();
+  DigitsText(earlier, g_length, at);
+  at[length] = ' ';
+  DigitsText(later, g_length, at + length + 1);
+  at[2 * length + 1] = ' ';
+  chkio::WriteText(std::string_view(line, kMark.size() + 2 * length + 2));
+  chkio::EndLine();
+  IoCheck();
   AddError();
 }
 
@@ -172,12 +184,6 @@ struct Group {
   uint64_t BucketBase(int bucket) const { return base + bucket * unit; }
 };
 
-int32_t SpanPosition(const Span& span, uint64_t key) {
-  return span.first +
-         static_cast<int32_t>(std::lower_bound(span.keys, span.keys + span.count, key) -
-                              span.keys);
-}
-
 // Reports the equal texts of a group with the table of digits seen.
 void TableGroup(const Span (&spans)[10], const Group& group) {
   if (++g_epoch > kLastEpoch) {
@@ -212,13 +218,14 @@ void TableGroup(const Span (&spans)[10], const Group& group) {
   for (int32_t k = 0; k < equal_count; ++k) {
     uint32_t text = g_equal_texts[k];
     uint32_t digits = g_table[text] & ((1u << kDigitBits) - 1);
-    int32_t previous = -1;
+    bool have_previous = false;
+    uint64_t previous = 0;
     for (int digit = 0; digit < 10; ++digit) {
       if ((digits >> digit & 1) == 0) continue;
-      const Span& span = spans[digit];
-      int32_t position = SpanPosition(span, group.BucketBase(digit) + text);
-      if (previous >= 0) ReportPair(previous, position);
-      previous = position;
+      uint64_t key = group.BucketBase(digit) + text;
+      if (have_previous) ReportPair(previous, key);
+      have_previous = true;
+      previous = key;
     }
   }
 }
@@ -239,7 +246,7 @@ void MergeGroup(const Span (&spans)[10], const Group& group) {
   }
   bool have_previous = false;
   uint64_t previous = 0;
-  int32_t previous_position = 0;
+  uint64_t previous_key = 0;
   while (count > 0) {
     // The smallest text; among equal texts the lowest digit.
     int chosen = 0;
@@ -251,13 +258,11 @@ void MergeGroup(const Span (&spans)[10], const Group& group) {
         chosen = i;
       }
     }
-    int32_t position = live[chosen]->first + cursor[chosen];
-    if (have_previous && smallest == previous) {
-      ReportPair(previous_position, position);
-    }
+    uint64_t key = live[chosen]->keys[cursor[chosen]];
+    if (have_previous && smallest == previous) ReportPair(previous_key, key);
     have_previous = true;
     previous = smallest;
-    previous_position = position;
+    previous_key = key;
     if (++cursor[chosen] == live[chosen]->count) {
       for (int i = chosen + 1; i < count; ++i) {
         live[i - 1] = live[i];
@@ -375,9 +380,7 @@ void Search(const Part& part, int depth, uint64_t prefix);
 // of the file that fits in memory is read and searched there.
 bool SearchWhole(const Span& span, int depth, uint64_t) {
   if (depth != g_length - 1) return false;
-  for (int32_t i = 1; i < span.count; ++i) {
-    ReportPair(span.first + i - 1, span.first + i);
-  }
+  for (int32_t i = 1; i < span.count; ++i) ReportPair(span.keys[i - 1], span.keys[i]);
   return true;
 }
 
