@@ -8,10 +8,25 @@ namespace chkio {
 
 FailureCode PendingFailure = 0;
 
+namespace {
+void (*g_end_action)() = nullptr;
+
+// Runs the end action once, then ends the process.
+[[noreturn]] void Exit(int exit_code) {
+  void (*action)() = g_end_action;
+  g_end_action = nullptr;
+  if (action != nullptr) action();
+  ExitProcess(exit_code);
+}
+}  // namespace
+
 void StartProgram() {
   PendingFailure = 0;
+  g_end_action = nullptr;
   ResetReport();
 }
+
+void AtProgramEnd(void (*action)()) { g_end_action = action; }
 
 void StoreFailure(FailureCode code) {
   if (PendingFailure == 0) PendingFailure = code;
@@ -43,7 +58,7 @@ void AppendHex4(std::string* text, unsigned value) {
 // 255: the report so far is delivered, and no message is written.
 [[noreturn]] void EndOnInterrupt() {
   CloseReport();
-  ExitProcess(255);
+  Exit(255);
 }
 
 }  // namespace
@@ -75,13 +90,13 @@ void RunErrorStop(FailureCode code, CallSite where) {
   message += LocationText(where);
   message += ".\r\n";
   WriteStandardOutputDirect(message.data(), message.size());
-  ExitProcess(code);
+  Exit(code);
 }
 
 void EndProgram(int exit_code, CallSite where) {
   FailureCode code = CloseReport();
   if (code != 0 && exit_code == 0) RunErrorStop(code, where);
-  ExitProcess(exit_code);
+  Exit(exit_code);
 }
 
 }  // namespace chkio

@@ -48,6 +48,11 @@ inline void IoCheck(CallSite where = CallSite::Here()) {
   if (PendingFailure != 0 || InterruptRequested()) StopAtIoCheck(where);
 }
 
+/// Sets the one action that runs at every end of the program, after the
+/// report is delivered and before the process ends (nullptr: none). The
+/// work file uses it to remove its temporary name.
+void AtProgramEnd(void (*action)());
+
 /// Ends the program at once: delivers the report, writes
 /// "Runtime error CCC at LLLL:LLLL." to standard output and exits with `code`.
 [[noreturn]] void RunErrorStop(FailureCode code, CallSite where);

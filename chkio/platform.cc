@@ -100,6 +100,47 @@ class PosixPlatform final : public Platform {
     return 0;
   }
 
+  FailureCode CreateTemporary(const char* prefix, Handle* handle,
+                              char (&name)[kNameSize]) override {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^
+                    static_cast<uint64_t>(now.tv_sec) << 20 ^
+                    static_cast<uint64_t>(getpid()) << 40;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      // A new name for each attempt: another program may hold the last one.
+      char suffix[8] = ".";
+      for (int i = 1; i <= 6; ++i) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        suffix[i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+      }
+      if (std::strlen(prefix) + 8 > kNameSize) return 3;
+      std::strcpy(name, prefix);
+      std::strcat(name, suffix);
+      int fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY |
+                              O_NONBLOCK | O_CLOEXEC, 0666);
+      if (fd >= 0) return TakeRegular(fd, /*single_link=*/true, handle);
+      if (errno != EEXIST) return errno == ENOENT ? 3 : LastError();
+    }
+    return 5;
+  }
+
+  FailureCode Replace(const char* from, const char* to) override {
+    struct stat info;
+    if (lstat(to, &info) == 0) {
+      if (!IsSingleRegular(info)) return 5;
+      if (faccessat(AT_FDCWD, to, W_OK, AT_EACCESS) != 0) return LastError();
+    }
+    if (rename(from, to) != 0) return LastError();
+    return 0;
+  }
+
+  FailureCode Remove(const char* name) override {
+    if (unlink(name) != 0) return LastError();
+    return 0;
+  }
+
   FailureCode Read(Handle handle, void* buffer, size_t size,
                    size_t* got) override {
     *got = 0;

@@ -15,6 +15,9 @@ using FailureCode = uint16_t;
 /// An open file of the platform layer.
 using Handle = int;
 
+/// Room for a file name of the checkers, its terminating NUL included.
+inline constexpr size_t kNameSize = 80;
+
 /// The handle of the process's standard output.
 inline constexpr Handle kStandardOutput = 1;
 
@@ -45,6 +48,21 @@ class Platform {
   /// name's file too.
   virtual FailureCode Create(const char* name, bool read_write,
                              Handle* handle) = 0;
+
+  /// Creates a new regular file for reading and writing under a name no
+  /// file has yet: `prefix`, a dot and six random characters, written to
+  /// `name`. It never follows, opens or replaces anything already there.
+  virtual FailureCode CreateTemporary(const char* prefix, Handle* handle,
+                                      char (&name)[kNameSize]) = 0;
+
+  /// Gives the file `from` the name `to` in its place. Under `to` the same
+  /// rule as for a create holds: a symbolic link, a non-regular file, a file
+  /// with more than one link or one this process may not write fails with 5
+  /// and is left as it is.
+  virtual FailureCode Replace(const char* from, const char* to) = 0;
+
+  /// Removes the file `name`.
+  virtual FailureCode Remove(const char* name) = 0;
 
   /// Reads up to `size` bytes at the current place; `*got` is 0 at the end.
   virtual FailureCode Read(Handle handle, void* buffer, size_t size,

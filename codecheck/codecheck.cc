@@ -3,6 +3,7 @@
 #include "chkio/cp866.h"
 #include "chkio/digits.h"
 #include "chkio/failure.h"
+#include "chkio/number_text.h"
 #include "chkio/report_writer.h"
 #include "chkio/text_reader.h"
 #include "codecheck/digit_string.h"
@@ -73,12 +74,28 @@ void RunCodecheck() {
   Reader.Close();
   IoCheck();
 
-  // The count check. The increase check reads the same lines again with
-  // the same operations once the count has matched, so it is answered from
-  // this reading: whether each number is greater than the one before it,
-  // and the last number (0 when there is no line).
+  // The count check, and with it the increase check and the work file:
+  // once the count has matched, both read the same lines again with the same
+  // operations, so all three are answered from this one reading: whether
+  // each number is greater than the one before it, the last number (0 when
+  // there is no line), and the records. These are made at the one length the
+  // length check lets pass, one character more than N - 1, under a temporary
+  // name that becomes "output2.txt" only when the first three checks have
+  // passed. The text buffer starts as NumberText stands when the records are
+  // made (the texts of the last number and of N - 1 behind it are no longer
+  // than that length, so every byte behind it is still 0).
+  char last_but_one[11];
+  size_t record_length =
+      chkio::IntegerText(chkio::WrappingAdd(RequiredCount, -1), last_but_one) + 1;
+  bool recording = RequiredCount > 0 && record_length <= sizeof NumberText.text;
+  DigitString Record;
+  int32_t negative_count = 0;
   Reader.Open("output.txt");
   IoCheck();
+  if (recording) {
+    CreateWorkFileFor("output2.txt");
+    IoCheck();
+  }
   bool increasing = true;
   int32_t previous = 0;
   for (;;) {
@@ -87,9 +104,17 @@ void RunCodecheck() {
     if (at_end) break;
     int32_t current = ReadLine(Reader);
     if (LineCount > 0 && previous >= current) increasing = false;
+    if (recording && increasing && LineCount < RequiredCount) {
+      AssignPadded(Record, current, static_cast<uint8_t>(record_length));
+      WriteRecord(Record);
+      IoCheck();
+      if (current < 0) ++negative_count;
+    }
     previous = current;
     LineCount = chkio::WrappingAdd(LineCount, 1);
   }
+  Reader.Close();
+  IoCheck();
   if (LineCount != RequiredCount) {
     WriteLine(kCountDiffers);
     chkio::EndProgram(0);
@@ -117,21 +142,8 @@ void RunCodecheck() {
     chkio::EndProgram(0);
   }
 
-  // The work file: every number brought to PadLength characters. This opens
-  // the reader again, from the first byte.
-  Reader.Open("output.txt");
-  IoCheck();
-  CreateWorkFile("output2.txt");
-  IoCheck();
-  int32_t negative_count = 0;
-  for (int32_t k = 1; k <= RequiredCount; ++k) {
-    int32_t value = ReadLine(Reader);
-    AssignPadded(NumberText, value, PadLength);
-    WriteRecord(NumberText);
-    IoCheck();
-    if (value < 0) ++negative_count;
-  }
-  Reader.Close();
+  // The work file, made above, takes its name.
+  InstallWorkFile();
   IoCheck();
 
   // The single-digit check.

@@ -24,6 +24,8 @@ struct CacheBlock {
 
 struct WorkFileState {
   bool open = false;
+  char temporary[chkio::kNameSize] = {};  // its name until installed, or ""
+  char name[chkio::kNameSize] = {};       // the name it is made for
   chkio::Handle handle = -1;
   size_t gathered = 0;  // bytes written but not yet handed over
   char write_buffer[kWriteBlock];
@@ -59,6 +61,13 @@ void Forget() {
   for (CacheBlock& block : g_file.cache) block.first = -1;
 }
 
+// Removes the temporary name, at the program's end: a failed removal leaves
+// a stray file and changes nothing else, so it is not reported.
+void RemoveTemporary() {
+  if (g_file.temporary[0] != '\0') CurrentPlatform().Remove(g_file.temporary);
+  g_file.temporary[0] = '\0';
+}
+
 }  // namespace
 
 void CreateWorkFile(const char* name) {
@@ -73,6 +82,37 @@ void CreateWorkFile(const char* name) {
   g_file.handle = handle;
   g_file.gathered = 0;
   Forget();
+}
+
+void CreateWorkFileFor(const char* name) {
+  if (g_file.open) CloseWorkFile();
+  chkio::Handle handle;
+  std::strncpy(g_file.name, name, sizeof g_file.name - 1);
+  FailureCode code = CurrentPlatform().CreateTemporary(name, &handle, g_file.temporary);
+  if (code != 0) {
+    g_file.temporary[0] = '\0';
+    StoreFailure(code);
+    return;
+  }
+  chkio::AtProgramEnd(RemoveTemporary);
+  g_file.open = true;
+  g_file.handle = handle;
+  g_file.gathered = 0;
+  Forget();
+}
+
+void InstallWorkFile() {
+  if (!g_file.open || g_file.temporary[0] == '\0') {
+    StoreFailure(103);
+    return;
+  }
+  FailureCode code = CurrentPlatform().Replace(g_file.temporary, g_file.name);
+  if (code != 0) {
+    StoreFailure(code);
+    return;
+  }
+  g_file.temporary[0] = '\0';
+  chkio::AtProgramEnd(nullptr);
 }
 
 void WriteRecord(const DigitString& record) {
@@ -132,6 +172,7 @@ void ReadRecord(int32_t position, DigitString* record) {
 
 void ResetWorkFile() {
   g_file.open = false;
+  g_file.temporary[0] = '\0';
   g_file.gathered = 0;
   Forget();
 }

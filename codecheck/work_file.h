@@ -16,6 +16,17 @@ inline constexpr int64_t kRecordSize = 11;
 /// writing; a symbolic link or non-regular file under the name fails with 5.
 void CreateWorkFile(const char* name);
 
+/// Creates the work file under a temporary name beside `name`, for reading
+/// and writing; InstallWorkFile gives it `name`. Until then the temporary
+/// name is removed however the program ends, so a run that stops early
+/// leaves an existing `name` as it was and no file of its own.
+void CreateWorkFileFor(const char* name);
+
+/// Gives the work file made by CreateWorkFileFor its name, replacing a file
+/// there; a name the checker may not create fails with 5 and stays as it is.
+/// The file stays open.
+void InstallWorkFile();
+
 /// Writes the next record.
 void WriteRecord(const DigitString& record);
 

@@ -184,11 +184,20 @@ TEST_F(CodecheckTest, AMalformedNumberEndsWith106AndAnEmptyReport) {
 }
 
 TEST_F(CodecheckTest, ARunThatEndsEarlyLeavesTheWorkFileAlone) {
+  // The work file is made under a temporary name while the answer is read
+  // and takes its name only after the length check: a run that ends before
+  // leaves the old one and no file of its own, whatever ended it.
   WriteFile(dir_ / "output2.txt", "earlier");
+  const std::vector<std::string> expected = {"input.txt", "output.txt", "output2.txt", "res.txt"};
   for (const char* answer : {"1\r\n", "5\r\n5\r\n", "1\r\n2\r\n"}) {
     Check("2\r\n", answer);
     EXPECT_EQ(WorkFile(), "earlier") << answer;
+    EXPECT_EQ(testsupport::ListDirectory(dir_.path()), expected) << answer;
   }
+  WriteFile(dir_ / "output.txt", "10\r\n2x\r\n");
+  EXPECT_EQ(Run().exit_code, 106);
+  EXPECT_EQ(WorkFile(), "earlier");
+  EXPECT_EQ(testsupport::ListDirectory(dir_.path()), expected);
 }
 
 TEST_F(CodecheckTest, AFullDiskEndsWith101) {

@@ -81,7 +81,7 @@ CheckerRun RunWith(const Scenario& scenario,
 
 // Letters for the kinds of operation, as the failures below are chosen.
 char Letter(testsupport::Operation operation) {
-  return "OCRAWK"[static_cast<int>(operation)];
+  return "OCRAWKPD"[static_cast<int>(operation)];
 }
 
 // Where the statements of a report end: after every line, and after the
@@ -115,6 +115,9 @@ std::set<size_t> StatementEnds(const std::string& report) {
 
 // The failures an operation can meet, with the exit code each must give.
 std::vector<std::tuple<Fault, chkio::FailureCode, int>> FaultsFor(char operation) {
+  // The removal of a temporary name at the end reports nothing: the run
+  // ends as it was ending.
+  if (operation == 'D') return {};
   std::vector<std::tuple<Fault, chkio::FailureCode, int>> faults = {
       {Fault::kError, 5, 5}, {Fault::kError, 162, 162}};
   if (operation == 'W') faults.push_back({Fault::kShortWrite, 0, 101});

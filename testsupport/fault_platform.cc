@@ -18,6 +18,8 @@ const char* OperationName(Operation operation) {
     case Operation::kReadAt: return "record read";
     case Operation::kWrite: return "write";
     case Operation::kClose: return "close";
+    case Operation::kReplace: return "replacement";
+    case Operation::kRemove: return "removal";
   }
   return "?";
 }
@@ -54,6 +56,31 @@ FailureCode FaultPlatform::Create(const char* name, bool read_write,
   FailureCode code = inner_.Create(name, read_write, handle);
   if (code == 0) open_files_[*handle] = name;
   return code;
+}
+
+FailureCode FaultPlatform::CreateTemporary(const char* prefix, Handle* handle,
+                                           char (&name)[chkio::kNameSize]) {
+  if (Hit(Operation::kCreate, std::string(prefix) + " (a temporary name)") &&
+      fault_ == Fault::kError) {
+    return code_;
+  }
+  FailureCode code = inner_.CreateTemporary(prefix, handle, name);
+  if (code == 0) open_files_[*handle] = std::string(prefix) + " (a temporary name)";
+  return code;
+}
+
+FailureCode FaultPlatform::Replace(const char* from, const char* to) {
+  if (Hit(Operation::kReplace, to) && fault_ == Fault::kError) return code_;
+  FailureCode code = inner_.Replace(from, to);
+  for (auto& [handle, name] : open_files_) {
+    if (name.find(" (a temporary name)") != std::string::npos) name = to;
+  }
+  return code;
+}
+
+FailureCode FaultPlatform::Remove(const char* name) {
+  if (Hit(Operation::kRemove, name) && fault_ == Fault::kError) return code_;
+  return inner_.Remove(name);
 }
 
 FailureCode FaultPlatform::Read(Handle handle, void* buffer, size_t size,
@@ -107,7 +134,7 @@ bool FaultPlatform::IsCharDevice(Handle handle) {
 void FaultPlatform::Exit(int exit_code) {
   if (!count_file_.empty()) {
     // The count, then a letter for each operation in order.
-    static constexpr char kLetters[] = "OCRAWK";
+    static constexpr char kLetters[] = "OCRAWKPD";
     std::ofstream out(count_file_, std::ios::app);
     out << count_ << " ";
     for (Operation operation : operations_) {

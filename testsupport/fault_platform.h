@@ -23,7 +23,7 @@ enum class Fault {
 };
 
 /// Kinds of file operation, for counting and for choosing a fault.
-enum class Operation { kOpenRead, kCreate, kRead, kReadAt, kWrite, kClose };
+enum class Operation { kOpenRead, kCreate, kRead, kReadAt, kWrite, kClose, kReplace, kRemove };
 
 class FaultPlatform : public chkio::Platform {
  public:
@@ -58,6 +58,10 @@ class FaultPlatform : public chkio::Platform {
   chkio::FailureCode OpenRead(const char* name, chkio::Handle* handle) override;
   chkio::FailureCode Create(const char* name, bool read_write,
                             chkio::Handle* handle) override;
+  chkio::FailureCode CreateTemporary(const char* prefix, chkio::Handle* handle,
+                                     char (&name)[chkio::kNameSize]) override;
+  chkio::FailureCode Replace(const char* from, const char* to) override;
+  chkio::FailureCode Remove(const char* name) override;
   chkio::FailureCode Read(chkio::Handle handle, void* buffer, size_t size,
                           size_t* got) override;
   chkio::FailureCode ReadAt(chkio::Handle handle, int64_t offset, void* buffer,
@@ -71,7 +75,8 @@ class FaultPlatform : public chkio::Platform {
     return interrupted_ || inner_.InterruptRequested();
   }
   /// Appends the number of file operations and their kinds (one letter
-  /// each: OpenRead, Create, Read, ReadAt, Write, Close) to the file set by
+  /// each: OpenRead, Create, Read, ReadAt, Write, Close, rePlace, Delete) to
+  /// the file set by
   /// RecordCountIn, then ends through the inner platform.
   [[noreturn]] void Exit(int exit_code) override;
 

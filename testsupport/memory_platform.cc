@@ -32,6 +32,37 @@ chkio::FailureCode MemoryPlatform::Create(const char* name, bool,
   return 0;
 }
 
+chkio::FailureCode MemoryPlatform::CreateTemporary(const char* prefix,
+                                                   chkio::Handle* handle,
+                                                   char (&name)[chkio::kNameSize]) {
+  Operation();
+  std::string made = std::string(prefix) + ".tmp" + std::to_string(++temporaries_);
+  if (made.size() >= chkio::kNameSize || files.count(made) != 0) return 5;
+  std::memcpy(name, made.c_str(), made.size() + 1);
+  files[made].clear();
+  *handle = next_++;
+  open_[*handle] = OpenFile{made, 0};
+  return 0;
+}
+
+chkio::FailureCode MemoryPlatform::Replace(const char* from, const char* to) {
+  Operation();
+  auto file = files.find(from);
+  if (file == files.end()) return 2;
+  std::string content = std::move(file->second);
+  files.erase(file);
+  files[to] = std::move(content);
+  for (auto& [handle, open] : open_) {
+    if (open.name == from) open.name = to;
+  }
+  return 0;
+}
+
+chkio::FailureCode MemoryPlatform::Remove(const char* name) {
+  Operation();
+  return files.erase(name) == 1 ? 0 : 2;
+}
+
 chkio::FailureCode MemoryPlatform::Read(chkio::Handle handle, void* buffer,
                                         size_t size, size_t* got) {
   Operation();

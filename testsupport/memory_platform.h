@@ -35,6 +35,10 @@ class MemoryPlatform : public chkio::Platform {
   chkio::FailureCode OpenRead(const char* name, chkio::Handle* handle) override;
   chkio::FailureCode Create(const char* name, bool read_write,
                             chkio::Handle* handle) override;
+  chkio::FailureCode CreateTemporary(const char* prefix, chkio::Handle* handle,
+                                     char (&name)[chkio::kNameSize]) override;
+  chkio::FailureCode Replace(const char* from, const char* to) override;
+  chkio::FailureCode Remove(const char* name) override;
   chkio::FailureCode Read(chkio::Handle handle, void* buffer, size_t size,
                           size_t* got) override;
   chkio::FailureCode ReadAt(chkio::Handle handle, int64_t offset, void* buffer,
@@ -58,6 +62,7 @@ class MemoryPlatform : public chkio::Platform {
 
   std::map<chkio::Handle, OpenFile> open_;
   chkio::Handle next_ = 10;
+  int temporaries_ = 0;
   long operations_ = 0;
 };
 
