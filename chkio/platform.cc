@@ -211,7 +211,7 @@ class PosixPlatform final : public Platform {
     return time;
   }
 
-  bool InterruptRequested() override { return g_interrupt_flag != 0; }
+  volatile std::sig_atomic_t* InterruptFlag() override { return &g_interrupt_flag; }
 
   void Exit(int exit_code) override { _exit(exit_code); }
 
@@ -257,9 +257,12 @@ Platform& CurrentPlatform() {
   return g_platform != nullptr ? *g_platform : RealPlatform();
 }
 
+volatile std::sig_atomic_t* CurrentInterruptFlag = &g_interrupt_flag;
+
 Platform* SetPlatform(Platform* platform) {
   Platform* before = g_platform;
   g_platform = platform;
+  CurrentInterruptFlag = CurrentPlatform().InterruptFlag();
   return before;
 }
 

@@ -4,6 +4,7 @@
 // own to inject faults (a full disk, a refused read, a device error).
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 
@@ -87,8 +88,10 @@ class Platform {
   /// The local time of day.
   virtual ClockTime TimeOfDay() = 0;
 
-  /// Whether an interrupt request (Ctrl-C) has arrived.
-  virtual bool InterruptRequested() = 0;
+  /// The flag that turns non-zero when an interrupt request (Ctrl-C)
+  /// arrives. It is read after every statement, so it is read in place
+  /// rather than asked for.
+  virtual volatile std::sig_atomic_t* InterruptFlag() = 0;
 
   /// Ends the process with `exit_code` (0 to 255).
   [[noreturn]] virtual void Exit(int exit_code) = 0;
@@ -109,11 +112,14 @@ FailureCode MapError(int error_number);
 
 /// Ignores the signals that would kill a checker in the middle of a report
 /// (a closed pipe, a file-size limit) and routes the interrupt request
-/// (SIGINT) to the real platform's InterruptRequested.
+/// (SIGINT) to the real platform's interrupt flag.
 void InstallSignalHandlers();
 
+/// The interrupt flag of the platform in use; SetPlatform keeps it current.
+extern volatile std::sig_atomic_t* CurrentInterruptFlag;
+
 /// Whether the platform in use has seen an interrupt request.
-inline bool InterruptRequested() { return CurrentPlatform().InterruptRequested(); }
+inline bool InterruptRequested() { return *CurrentInterruptFlag != 0; }
 
 /// Writes bytes straight to standard output, bypassing the report; used
 /// for the runtime-error message. Failures are ignored.

@@ -212,7 +212,7 @@ TEST(TextReaderInterrupt, EndsAStatementOverAFileThatKeepsGrowing) {
     if (reads >= 100000) return;  // a bound for the test, should it fail
     ++reads;
     platform.files["in.txt"] += std::string(kReaderBlockSize, 'x');
-    if (reads == 20) platform.interrupted = true;
+    if (reads == 20) platform.interrupted = 1;
   };
   static TextReader reader;
   int exit_code = testsupport::RunInMemory(platform, [&] {

@@ -33,7 +33,7 @@ bool FaultPlatform::Hit(Operation operation, const std::string& file) {
   if (only_ && *only_ != operation) return false;
   if (++counted_ != fail_at_) return false;
   failed_ = std::string(OperationName(operation)) + " of " + file;
-  if (fault_ == Fault::kInterrupt) interrupted_ = true;
+  if (fault_ == Fault::kInterrupt) *inner_.InterruptFlag() = 1;
   return fault_ != Fault::kNone;
 }
 

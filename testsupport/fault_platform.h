@@ -71,9 +71,8 @@ class FaultPlatform : public chkio::Platform {
   chkio::FailureCode Close(chkio::Handle handle) override;
   bool IsCharDevice(chkio::Handle handle) override;
   chkio::ClockTime TimeOfDay() override;
-  bool InterruptRequested() override {
-    return interrupted_ || inner_.InterruptRequested();
-  }
+  /// The inner platform's flag: an interrupt fault raises it there.
+  volatile std::sig_atomic_t* InterruptFlag() override { return inner_.InterruptFlag(); }
   /// Appends the number of file operations and their kinds (one letter
   /// each: OpenRead, Create, Read, ReadAt, Write, Close, rePlace, Delete) to
   /// the file set by
@@ -93,7 +92,6 @@ class FaultPlatform : public chkio::Platform {
   bool Hit(Operation operation, chkio::Handle handle);
 
   chkio::Platform& inner_;
-  bool interrupted_ = false;
   std::map<chkio::Handle, std::string> open_files_;
   std::vector<std::string> files_;
   long count_ = 0;

@@ -24,7 +24,7 @@ class MemoryPlatform : public chkio::Platform {
   std::map<std::string, std::string> files;
   std::string standard_output;
   bool standard_output_is_device = false;
-  bool interrupted = false;
+  volatile std::sig_atomic_t interrupted = 0;
   size_t read_limit = SIZE_MAX;  // the most bytes one Read returns
   chkio::ClockTime time = {12, 0, 0, 0};
 
@@ -50,7 +50,7 @@ class MemoryPlatform : public chkio::Platform {
     return handle == chkio::kStandardOutput && standard_output_is_device;
   }
   chkio::ClockTime TimeOfDay() override { return time; }
-  bool InterruptRequested() override { return interrupted; }
+  volatile std::sig_atomic_t* InterruptFlag() override { return &interrupted; }
   [[noreturn]] void Exit(int exit_code) override { throw ProgramEnded{exit_code}; }
 
  private:
