@@ -131,6 +131,10 @@ class PosixPlatform final : public Platform {
     if (lstat(to, &info) == 0) {
       if (!IsSingleRegular(info)) return 5;
       if (faccessat(AT_FDCWD, to, W_OK, AT_EACCESS) != 0) return LastError();
+      // Removed first: renaming over an existing file makes some file
+      // systems (ext4) write the new file's data out at once, which would
+      // cost a large work file a long wait for nothing.
+      if (unlink(to) != 0 && errno != ENOENT) return LastError();
     }
     if (rename(from, to) != 0) return LastError();
     return 0;

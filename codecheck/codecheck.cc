@@ -8,6 +8,7 @@
 #include "chkio/text_reader.h"
 #include "codecheck/digit_string.h"
 #include "codecheck/padded_text.h"
+#include "codecheck/probe.h"
 #include "codecheck/search.h"
 #include "codecheck/time_now.h"
 #include "codecheck/work_file.h"
@@ -90,6 +91,8 @@ void RunCodecheck() {
   bool recording = RequiredCount > 0 && record_length <= sizeof NumberText.text;
   DigitString Record;
   int32_t negative_count = 0;
+  PrepareSearch();
+  StartProbe(recording ? static_cast<int>(record_length) : 0);
   Reader.Open("output.txt");
   IoCheck();
   if (recording) {
@@ -109,6 +112,7 @@ void RunCodecheck() {
       WriteRecord(Record);
       IoCheck();
       if (current < 0) ++negative_count;
+      ProbeRecord(Record);
     }
     previous = current;
     LineCount = chkio::WrappingAdd(LineCount, 1);
@@ -147,8 +151,15 @@ void RunCodecheck() {
   IoCheck();
 
   // The single-digit check.
+  // When the watch of the reading saw every record, its events are the
+  // coincidences; otherwise (negative numbers, records too long to watch,
+  // too many coincidences to keep) the search goes through the work file.
   ErrorCount = 0;
-  SearchWorkFile(RequiredCount, negative_count);
+  if (negative_count == 0 && ProbeComplete()) {
+    ReportProbedCoincidences(RequiredCount);
+  } else {
+    SearchWorkFile(RequiredCount, negative_count);
+  }
   CloseWorkFile();
   IoCheck();
 

@@ -26,6 +26,7 @@
 #include "chkio/report_writer.h"
 #include "codecheck/digit_string.h"
 #include "codecheck/padded_text.h"
+#include "codecheck/probe.h"
 #include "codecheck/work_file.h"
 
 namespace codecheck {
@@ -419,15 +420,93 @@ void CheckRange(int32_t first, int32_t last, uint8_t depth) {
   Search(Range{first, last}, depth, KeyOf(record) / place * place);
 }
 
-void SearchWorkFile(int32_t count, int32_t negative_count) {
-  if (count < 2) return;
-  // A fresh table, and every buffer of the search in use from the start,
-  // so a search takes the same memory whatever the size of the answer.
+void PrepareSearch() {
   std::memset(g_table, 0, sizeof g_table);
   std::memset(g_window, 0, sizeof g_window);
   std::memset(g_equal_texts, 0, sizeof g_equal_texts);
   std::fill(std::begin(g_staging), std::end(g_staging), DigitString{});
   g_epoch = 0;
+}
+
+namespace {
+
+// Where an error line stands in the report, for a coincidence at depth d of
+// the records whose key is `key`: the group's first d digits, ended by a
+// mark that sorts after every digit (so a group's lines follow those of the
+// groups inside it, which extend it), as a number in base 11; then the
+// characters after position d + 1.
+struct ReportPlace {
+  uint64_t group;
+  uint64_t after;
+  bool operator<(const ReportPlace& other) const {
+    return group != other.group ? group < other.group : after < other.after;
+  }
+  bool operator==(const ReportPlace& other) const {
+    return group == other.group && after == other.after;
+  }
+};
+
+ReportPlace PlaceOf(const ProbeEvent& event, int length) {
+  uint64_t group = 0;
+  for (int place = 0; place <= length; ++place) {
+    uint64_t digit = place < event.depth
+                         ? event.key / kPowersOfTen[length - 1 - place] % 10
+                         : place == event.depth ? 10 : 0;
+    group = group * 11 + digit;
+  }
+  return {group, event.key % kPowersOfTen[length - event.depth - 1]};
+}
+
+// Whether a record with `key` is among the `count` ascending records.
+bool RecordExists(uint64_t key, int32_t count) {
+  int32_t at = FileLowerBound(0, count, key);
+  return at < count && FileKey(at) == key;
+}
+
+}  // namespace
+
+void ReportProbedCoincidences(int32_t count) {
+  g_length = ProbeLength();
+  const int length = g_length;
+  // The events in report order; an events' array of its own is sorted in
+  // place: the search's window is free.
+  int events = ProbeEventCount();
+  static_assert(sizeof g_window >= (1 << 16) * sizeof(uint64_t));
+  uint64_t* order = g_window;
+  for (int i = 0; i < events; ++i) order[i] = static_cast<uint64_t>(i);
+  std::sort(order, order + events, [&](uint64_t a, uint64_t b) {
+    return PlaceOf(ProbeEventAt(static_cast<int>(a)), length) <
+           PlaceOf(ProbeEventAt(static_cast<int>(b)), length);
+  });
+  bool have_last = false;
+  ReportPlace last{};
+  for (int i = 0; i < events; ++i) {
+    ProbeEvent event = ProbeEventAt(static_cast<int>(order[i]));
+    ReportPlace place = PlaceOf(event, length);
+    if (have_last && place == last) continue;  // one more record of the same texts
+    have_last = true;
+    last = place;
+    // The records of the group with these characters after position d + 1,
+    // by the digit at d + 1: each is paired with the one before it.
+    uint64_t unit = kPowersOfTen[length - event.depth - 1];
+    uint64_t base = event.key / (unit * 10) * (unit * 10) + event.key % unit;
+    bool have_previous = false;
+    uint64_t previous = 0;
+    for (uint64_t digit = 0; digit < 10; ++digit) {
+      uint64_t key = base + digit * unit;
+      if (!RecordExists(key, count)) continue;
+      if (have_previous) ReportPair(previous, key);
+      have_previous = true;
+      previous = key;
+    }
+  }
+}
+
+void SearchWorkFile(int32_t count, int32_t negative_count) {
+  if (count < 2) return;
+  // A fresh table, and every buffer of the search in use from the start,
+  // so a search takes the same memory whatever the size of the answer.
+  PrepareSearch();
   for (int32_t position = 0; position < negative_count; ++position) {
     WriteErrorMark();
     WriteRecordText(RecordAt(position), true);

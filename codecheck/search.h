@@ -15,6 +15,16 @@ extern int32_t ErrorCount;
 /// length, ascending, sharing their first `depth` characters.
 void CheckRange(int32_t first, int32_t last, uint8_t depth);
 
+/// Puts every buffer of the search in use, so a run takes the same memory
+/// whatever its answer; the driver calls it first.
+void PrepareSearch();
+
+/// The error lines of a search whose coincidences the watch kept while the
+/// answer was read (ProbeComplete): the same lines, in the same order, as
+/// SearchWorkFile over the `count` records of the work file, each pair's
+/// digits found by looking the records up in the work file.
+void ReportProbedCoincidences(int32_t count);
+
 /// The whole search over the N records of the work file, of which the first
 /// `negative_count` hold a minus sign: with two records or more, each of
 /// those gets an error line of its own, and CheckRange runs over the rest.

@@ -12,6 +12,7 @@
 #include "chkio/failure.h"
 #include "chkio/report_writer.h"
 #include "codecheck/digit_string.h"
+#include "codecheck/probe.h"
 #include "codecheck/work_file.h"
 #include "testsupport/files.h"
 #include "testsupport/report_text.h"
@@ -125,6 +126,31 @@ class SearchTest : public ::testing::Test {
     return testsupport::ReadFile("res.txt");
   }
 
+  // The same, the way the driver goes when it watched the records as they
+  // were written: the watch's events when it kept them all, otherwise the
+  // search. `watched` tells which it was.
+  std::string SearchWatched(const std::vector<DigitString>& records, bool* watched) {
+    chkio::CreateReport("res.txt");
+    CreateWorkFile("output2.txt");
+    StartProbe(records.empty() ? 0 : records[0].length);
+    for (const DigitString& record : records) {
+      WriteRecord(record);
+      ProbeRecord(record);
+    }
+    ErrorCount = 0;
+    int32_t count = static_cast<int32_t>(records.size());
+    *watched = ProbeComplete();
+    if (*watched) {
+      ReportProbedCoincidences(count);
+    } else {
+      SearchWorkFile(count, 0);
+    }
+    CloseWorkFile();
+    EXPECT_EQ(chkio::CloseReport(), 0);
+    EXPECT_EQ(chkio::PendingFailure, 0);
+    return testsupport::ReadFile("res.txt");
+  }
+
   testsupport::InTempDir dir_;
 };
 
@@ -224,6 +250,18 @@ TEST_F(SearchTest, AgreesWithTheRulesOnRandomAnswers) {
       ASSERT_EQ(report, reference.report())
           << "length " << shape.length << ", " << shape.count << " records";
       ASSERT_EQ(ErrorCount, reference.errors());
+      bool watched = false;
+      ASSERT_EQ(SearchWatched(records, &watched), reference.report())
+          << "watched, length " << shape.length << ", " << shape.count << " records";
+      ASSERT_EQ(ErrorCount, reference.errors());
+      // The watch takes records of up to eight characters, and gives up
+      // only when it has more meetings than it keeps.
+      if (shape.length <= kLongestProbed && reference.errors() < 10000) {
+        EXPECT_TRUE(watched) << shape.length << ", " << shape.count;
+      }
+      if (shape.length > kLongestProbed) {
+        EXPECT_FALSE(watched);
+      }
     }
   }
 }

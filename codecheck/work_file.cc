@@ -120,7 +120,12 @@ void WriteRecord(const DigitString& record) {
     StoreFailure(103);
     return;
   }
-  std::memcpy(g_file.write_buffer + g_file.gathered, &record, kRecordSize);
+  // Copied in the pieces it was just written in (the length, then the text
+  // as words), so each load takes its bytes from one store.
+  char* at = g_file.write_buffer + g_file.gathered;
+  at[0] = static_cast<char>(record.length);
+  std::memcpy(at + 1, record.text, 8);
+  std::memcpy(at + 9, record.text + 8, 2);
   g_file.gathered += kRecordSize;
   if (g_file.gathered == kWriteBlock) Flush();
 }

@@ -1,0 +1,45 @@
+// The part of the search that runs while the answer is read. Records of one
+// length come in ascending order, so the records that share their first d
+// characters (a group at depth d) come one after another: a bitmap a depth,
+// indexed by the characters after position d + 1 and cleared when the
+// group ends, tells at once whether a record has the same characters there
+// as an earlier record of its group, that is, whether the two differ at
+// position d + 1 alone. Each such meeting is kept as an event, and when the
+// watch saw every record and kept every event, the events alone give the
+// search's error lines (ReportProbedCoincidences, in search.cc).
+#pragma once
+
+#include <cstdint>
+
+#include "codecheck/digit_string.h"
+
+namespace codecheck {
+
+/// The longest records the watch takes: their bitmaps fit in 1.4 MB.
+inline constexpr int kLongestProbed = 8;
+
+/// Starts watching records of `length` characters; a length of 0 or above
+/// kLongestProbed is not watched.
+void StartProbe(int length);
+
+/// Takes the next record. A record that is not a digit text of the length,
+/// or not above the one before, ends the watch as incomplete.
+void ProbeRecord(const DigitString& record);
+
+/// Whether the watch took every record and kept every event.
+bool ProbeComplete();
+
+/// One meeting: the depth and the later record's key.
+struct ProbeEvent {
+  int depth;
+  uint64_t key;
+};
+
+/// The events kept, in the order they were met.
+int ProbeEventCount();
+ProbeEvent ProbeEventAt(int index);
+
+/// The record length watched.
+int ProbeLength();
+
+}  // namespace codecheck
