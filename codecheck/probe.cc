@@ -13,7 +13,6 @@ using chkio::kPowersOfTen;
 // The bitmaps of all depths, one after another: depth d has 10^(L-d-1) bits,
 // at most 11111111 bits in all for L = 8.
 constexpr size_t kBitmapWords = 11111111 / 64 + kLongestProbed + 1;
-constexpr int kMostEvents = 1 << 16;
 
 struct ProbeState {
   int length = 0;
@@ -25,7 +24,7 @@ struct ProbeState {
   size_t offset[kLongestProbed] = {};  // the first word of each depth's bitmap
   size_t words[kLongestProbed] = {};
   int event_count = 0;
-  uint64_t events[kMostEvents] = {};  // depth << 48 | key
+  uint64_t events[kMostProbeEvents] = {};  // depth << 48 | key
   uint64_t bits[kBitmapWords] = {};
 };
 
@@ -75,7 +74,7 @@ void ProbeRecord(const DigitString& record) {
     // this one.
     int changed = std::countr_zero(text ^ g_probe.previous_text) / 8;
     if (changed == length - 1) {
-      if (g_probe.event_count == kMostEvents) return Stop();
+      if (g_probe.event_count == kMostProbeEvents) return Stop();
       g_probe.events[g_probe.event_count++] = uint64_t(length - 1) << 48 | key;
     }
     for (int depth = changed + 1; depth < length - 1; ++depth) {
@@ -98,7 +97,7 @@ void ProbeRecord(const DigitString& record) {
     uint64_t* word = g_probe.bits + g_probe.offset[depth] + (after >> 6);
     uint64_t bit = uint64_t{1} << (after & 63);
     if ((*word & bit) != 0) {
-      if (g_probe.event_count == kMostEvents) return Stop();
+      if (g_probe.event_count == kMostProbeEvents) return Stop();
       g_probe.events[g_probe.event_count++] = uint64_t(depth) << 48 | key;
     }
     *word |= bit;

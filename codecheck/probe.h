@@ -18,6 +18,9 @@ namespace codecheck {
 /// The longest records the watch takes: their bitmaps fit in 1.4 MB.
 inline constexpr int kLongestProbed = 8;
 
+/// The most meetings the watch keeps; one more ends it as incomplete.
+inline constexpr int kMostProbeEvents = 13107;
+
 /// Starts watching records of `length` characters; a length of 0 or above
 /// kLongestProbed is not watched.
 void StartProbe(int length);

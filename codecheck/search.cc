@@ -457,10 +457,25 @@ ReportPlace PlaceOf(const ProbeEvent& event, int length) {
   return {group, event.key % kPowersOfTen[length - event.depth - 1]};
 }
 
-// Whether a record with `key` is among the `count` ascending records.
-bool RecordExists(uint64_t key, int32_t count) {
-  int32_t at = FileLowerBound(0, count, key);
-  return at < count && FileKey(at) == key;
+// The lookups below take ten keys an event, in the window; the order of
+// the events goes in the table of equal texts.
+static_assert(10 * kMostProbeEvents <= kWindowRecords);
+
+// Marks in `found` which of the ascending `keys` are keys of the `count`
+// ascending records of the work file. Each search gallops on from where the
+// one before ended, so neighbouring keys read neighbouring records.
+void FindRecords(const uint64_t* keys, int32_t key_count, int32_t count, uint32_t* found) {
+  int32_t at = 0;
+  for (int32_t i = 0; i < key_count; ++i) {
+    int32_t low = at;
+    int32_t high = at;
+    for (int32_t step = 1; high < count && FileKey(high) < keys[i]; step *= 2) {
+      low = high + 1;
+      high = low + step < count ? low + step : count;
+    }
+    at = FileLowerBound(low, high < count ? high : count, keys[i]);
+    found[i] = at < count && FileKey(at) == keys[i];
+  }
 }
 
 }  // namespace
@@ -468,13 +483,36 @@ bool RecordExists(uint64_t key, int32_t count) {
 void ReportProbedCoincidences(int32_t count) {
   g_length = ProbeLength();
   const int length = g_length;
-  // The events in report order; an events' array of its own is sorted in
-  // place: the search's window is free.
-  int events = ProbeEventCount();
-  static_assert(sizeof g_window >= (1 << 16) * sizeof(uint64_t));
-  uint64_t* order = g_window;
-  for (int i = 0; i < events; ++i) order[i] = static_cast<uint64_t>(i);
-  std::sort(order, order + events, [&](uint64_t a, uint64_t b) {
+  const int events = ProbeEventCount();
+  // The records each event's group may hold with the same characters after
+  // the event's position: one key for each digit there. They are looked up
+  // in the work file all at once, in ascending order.
+  auto unit_of = [&](const ProbeEvent& event) { return kPowersOfTen[length - event.depth - 1]; };
+  auto base_of = [&](const ProbeEvent& event) {
+    uint64_t unit = unit_of(event);
+    return event.key / (unit * 10) * (unit * 10) + event.key % unit;
+  };
+  uint64_t* keys = g_window;
+  int32_t key_count = 0;
+  for (int i = 0; i < events; ++i) {
+    ProbeEvent event = ProbeEventAt(i);
+    for (uint64_t digit = 0; digit < 10; ++digit) {
+      keys[key_count++] = base_of(event) + digit * unit_of(event);
+    }
+  }
+  std::sort(keys, keys + key_count);
+  key_count = static_cast<int32_t>(std::unique(keys, keys + key_count) - keys);
+  uint32_t* found = g_table;
+  FindRecords(keys, key_count, count, found);
+  auto exists = [&](uint64_t key) {
+    return found[std::lower_bound(keys, keys + key_count, key) - keys] != 0;
+  };
+
+  // The events in report order; they are sorted through a table of their
+  // numbers (the search's table of equal texts is free).
+  uint32_t* order = g_equal_texts;
+  for (int i = 0; i < events; ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order, order + events, [&](uint32_t a, uint32_t b) {
     return PlaceOf(ProbeEventAt(static_cast<int>(a)), length) <
            PlaceOf(ProbeEventAt(static_cast<int>(b)), length);
   });
@@ -486,15 +524,13 @@ void ReportProbedCoincidences(int32_t count) {
     if (have_last && place == last) continue;  // one more record of the same texts
     have_last = true;
     last = place;
-    // The records of the group with these characters after position d + 1,
-    // by the digit at d + 1: each is paired with the one before it.
-    uint64_t unit = kPowersOfTen[length - event.depth - 1];
-    uint64_t base = event.key / (unit * 10) * (unit * 10) + event.key % unit;
+    // The group's records with these characters after position d + 1, by
+    // the digit at d + 1: each is paired with the one before it.
     bool have_previous = false;
     uint64_t previous = 0;
     for (uint64_t digit = 0; digit < 10; ++digit) {
-      uint64_t key = base + digit * unit;
-      if (!RecordExists(key, count)) continue;
+      uint64_t key = base_of(event) + digit * unit_of(event);
+      if (!exists(key)) continue;
       if (have_previous) ReportPair(previous, key);
       have_previous = true;
       previous = key;

@@ -256,7 +256,7 @@ TEST_F(SearchTest, AgreesWithTheRulesOnRandomAnswers) {
       ASSERT_EQ(ErrorCount, reference.errors());
       // The watch takes records of up to eight characters, and gives up
       // only when it has more meetings than it keeps.
-      if (shape.length <= kLongestProbed && reference.errors() < 10000) {
+      if (shape.length <= kLongestProbed && reference.errors() < 1000) {
         EXPECT_TRUE(watched) << shape.length << ", " << shape.count;
       }
       if (shape.length > kLongestProbed) {
