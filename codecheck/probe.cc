@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "chkio/digits.h"
 
@@ -55,17 +57,27 @@ void StartProbe(int length) {
   }
 }
 
-void ProbeRecord(const DigitString& record) {
-  if (!g_probe.watching) return;
-  const int length = g_probe.length;
-  if (record.length != length) return Stop();
+namespace {
+
+// Where depth d's bitmap begins, for records of `length` characters.
+constexpr size_t BitmapOffset(int length, int depth) {
+  size_t at = 0;
+  for (int d = 0; d < depth; ++d) at += kPowersOfTen[length - d - 1] / 64 + 1;
+  return at;
+}
+
+// The watch for records of `Length` characters, so that every depth's
+// bitmap, size and place value is a constant.
+template <int Length>
+void WatchRecord(const DigitString& record) {
+  if (record.length != Length) return Stop();
   uint64_t chunk;
   std::memcpy(&chunk, record.text, 8);
-  uint64_t wanted = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
-  uint64_t text = chunk & wanted;
+  constexpr uint64_t kWanted = Length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Length)) - 1;
+  uint64_t text = chunk & kWanted;
   uint64_t digits = chkio::DigitBytes(chunk);
-  if ((chkio::NotDigitBytes(digits) & wanted) != 0) return Stop();
-  uint64_t key = chkio::DigitsValue(digits, length);
+  if ((chkio::NotDigitBytes(digits) & kWanted) != 0) return Stop();
+  uint64_t key = chkio::DigitsValue(digits, Length);
   if (g_probe.have_previous) {
     if (key <= g_probe.previous_key) return Stop();
     // The groups of every depth beyond the first changed character end.
@@ -73,13 +85,13 @@ void ProbeRecord(const DigitString& record) {
     // differ in their last character, so only the record before can meet
     // this one.
     int changed = std::countr_zero(text ^ g_probe.previous_text) / 8;
-    if (changed == length - 1) {
+    if (changed == Length - 1) {
       if (g_probe.event_count == kMostProbeEvents) return Stop();
-      g_probe.events[g_probe.event_count++] = uint64_t(length - 1) << 48 | key;
+      g_probe.events[g_probe.event_count++] = uint64_t(Length - 1) << 48 | key;
     }
-    for (int depth = changed + 1; depth < length - 1; ++depth) {
-      uint64_t* words = g_probe.bits + g_probe.offset[depth];
-      size_t count = g_probe.words[depth];
+    for (int depth = changed + 1; depth < Length - 1; ++depth) {
+      uint64_t* words = g_probe.bits + BitmapOffset(Length, depth);
+      size_t count = kPowersOfTen[Length - depth - 1] / 64 + 1;
       if (count <= 4) {
         for (size_t i = 0; i < count; ++i) words[i] = 0;
       } else {
@@ -92,17 +104,39 @@ void ProbeRecord(const DigitString& record) {
   g_probe.previous_text = text;
   // From the deepest depth up: the characters after position d + 1 form
   // the index of depth d's bitmap.
-  uint64_t after = static_cast<uint64_t>(record.text[length - 1] - '0');
-  for (int depth = length - 2; depth >= 0; --depth) {
-    uint64_t* word = g_probe.bits + g_probe.offset[depth] + (after >> 6);
-    uint64_t bit = uint64_t{1} << (after & 63);
-    if ((*word & bit) != 0) {
-      if (g_probe.event_count == kMostProbeEvents) return Stop();
-      g_probe.events[g_probe.event_count++] = uint64_t(depth) << 48 | key;
-    }
-    *word |= bit;
-    after += static_cast<uint64_t>(record.text[depth] - '0') * kPowersOfTen[length - 1 - depth];
-  }
+  uint64_t after = digits >> (8 * (Length - 1)) & 0xFF;
+  [&]<int... Depth>(std::integer_sequence<int, Depth...>) {
+    // Depths Length - 2 down to 0, each with its constants.
+    bool stopped = false;
+    auto one = [&](auto depth_constant) {
+      constexpr int kDepth = decltype(depth_constant)::value;
+      if (stopped) return;
+      uint64_t* word = g_probe.bits + BitmapOffset(Length, kDepth) + (after >> 6);
+      uint64_t bit = uint64_t{1} << (after & 63);
+      if ((*word & bit) != 0) {
+        if (g_probe.event_count == kMostProbeEvents) {
+          stopped = true;
+          return Stop();
+        }
+        g_probe.events[g_probe.event_count++] = uint64_t(kDepth) << 48 | key;
+      }
+      *word |= bit;
+      after += (digits >> (8 * kDepth) & 0xFF) * kPowersOfTen[Length - 1 - kDepth];
+    };
+    (one(std::integral_constant<int, Length - 2 - Depth>{}), ...);
+    (void)one;  // records of one character have no depth to watch
+  }(std::make_integer_sequence<int, Length - 1>{});
+}
+
+using WatchFunction = void (*)(const DigitString&);
+constexpr WatchFunction kWatches[kLongestProbed + 1] = {
+    nullptr,        WatchRecord<1>, WatchRecord<2>, WatchRecord<3>, WatchRecord<4>,
+    WatchRecord<5>, WatchRecord<6>, WatchRecord<7>, WatchRecord<8>};
+
+}  // namespace
+
+void ProbeRecord(const DigitString& record) {
+  if (g_probe.watching) kWatches[g_probe.length](record);
 }
 
 bool ProbeComplete() { return g_probe.complete; }
