@@ -253,8 +253,10 @@ FailureCode MapError(int error_number) {
 }
 
 Platform& RealPlatform() {
-  static PosixPlatform platform;
-  return platform;
+  // Never destroyed: a reader in static storage may still close its file
+  // through it while the program's statics are destroyed.
+  static PosixPlatform* const platform = new PosixPlatform;
+  return *platform;
 }
 
 Platform& CurrentPlatform() {

@@ -226,6 +226,7 @@ TEST(TextReaderInterrupt, EndsAStatementOverAFileThatKeepsGrowing) {
     IoCheck();
     EndProgram(0);
   });
+  reader.Reset();  // its file was the in-memory platform's, now gone
   EXPECT_EQ(exit_code, 255);
   EXPECT_LE(reads, 22);
   EXPECT_EQ(platform.standard_output, "so far\r\n");
