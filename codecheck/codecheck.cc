@@ -150,9 +150,8 @@ void RunCodecheck() {
   InstallWorkFile();
   IoCheck();
 
-  // The single-digit check.
-  // When the watch of the reading saw every record, its events are the
-  // coincidences; otherwise (negative numbers, records too long to watch,
+  // The single-digit check. When the watch of the reading saw every
+  // record, its events are the coincidences; otherwise (negative numbers, records too long to watch,
   // too many coincidences to keep) the search goes through the work file.
   ErrorCount = 0;
   if (negative_count == 0 && ProbeComplete()) {

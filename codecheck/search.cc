@@ -74,8 +74,9 @@ uint64_t KeyOf(const DigitString& record) {
 
 void AddError() { ErrorCount = chkio::WrappingAdd(ErrorCount, 1); }
 
-// The statements of an error line. Each helper checks where it is called,
-// so every statement keeps a location of its own.
+// The statements of a negative record's error line, whose text is read
+// back from the work file. Each helper checks where it is called, so every
+// statement keeps a location of its own.
 
 // The record at `position`, read again from the work file.
 DigitString RecordAt(int32_t position,

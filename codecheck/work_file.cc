@@ -61,6 +61,14 @@ void Forget() {
   for (CacheBlock& block : g_file.cache) block.first = -1;
 }
 
+// Makes the newly opened `handle` the work file, empty.
+void Begin(chkio::Handle handle) {
+  g_file.open = true;
+  g_file.handle = handle;
+  g_file.gathered = 0;
+  Forget();
+}
+
 // Removes the temporary name, at the program's end: a failed removal leaves
 // a stray file and changes nothing else, so it is not reported.
 void RemoveTemporary() {
@@ -78,10 +86,7 @@ void CreateWorkFile(const char* name) {
     StoreFailure(code);
     return;
   }
-  g_file.open = true;
-  g_file.handle = handle;
-  g_file.gathered = 0;
-  Forget();
+  Begin(handle);
 }
 
 void CreateWorkFileFor(const char* name) {
@@ -95,10 +100,7 @@ void CreateWorkFileFor(const char* name) {
     return;
   }
   chkio::AtProgramEnd(RemoveTemporary);
-  g_file.open = true;
-  g_file.handle = handle;
-  g_file.gathered = 0;
-  Forget();
+  Begin(handle);
 }
 
 void InstallWorkFile() {
