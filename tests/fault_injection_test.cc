@@ -208,14 +208,16 @@ INSTANTIATE_TEST_SUITE_P(Checkers, FaultInjectionTest, ::testing::ValuesIn(Scena
 // to write the table in place after a change of the programs.
 std::string SourceOf(const std::string& location) {
   static const char* const kSources[] = {
-      "check_segments.cc", "segcheck.cc", "codecheck.cc", "search.cc",
-      "work_file.cc",      "failure.cc",  "text_reader.cc", "report_writer.cc"};
+      "check_segments.cc", "segcheck.cc",     "codecheck.cc",   "search.cc",
+      "error_lines.cc",    "file_search.cc",  "probe_report.cc", "work_file.cc",
+      "failure.cc",        "text_reader.cc",  "report_writer.cc"};
   for (const char* source : kSources) {
     if (chkio::LocationText({source, 0}).substr(0, 4) == location.substr(0, 4)) {
       return std::string(source) + ":" +
              std::to_string(std::stoul(location.substr(5), nullptr, 16));
     }
   }
+  ADD_FAILURE() << "no source file is known for " << location;
   return "?";
 }
 
