@@ -151,10 +151,11 @@ void RunCodecheck() {
   IoCheck();
 
   // The single-digit check. When the watch of the reading saw every
-  // record, its events are the coincidences; otherwise (negative numbers, records too long to watch,
-  // too many coincidences to keep) the search goes through the work file.
+  // record, its events are the coincidences; otherwise (negative numbers,
+  // records too long to watch, too many coincidences to keep) the search
+  // goes through the work file.
   ErrorCount = 0;
-  if (negative_count == 0 && ProbeComplete()) {
+  if (negative_count == 0 && CompleteProbe(RequiredCount)) {
     ReportProbedCoincidences(RequiredCount);
   } else {
     SearchWorkFile(RequiredCount, negative_count);

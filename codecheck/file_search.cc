@@ -6,6 +6,7 @@
 
 #include "chkio/digits.h"
 #include "chkio/failure.h"
+#include "codecheck/probe.h"
 #include "codecheck/search_parts.h"
 #include "codecheck/work_file.h"
 
@@ -148,6 +149,37 @@ void FindRecords(int length, const uint64_t* keys, int32_t key_count, int32_t co
     }
     at = FileLowerBound(length, low, high < count ? high : count, keys[i]);
     found[i] = at < count && FileKey(length, at) == keys[i];
+  }
+}
+
+void WatchFirstDepth(const SearchRun& run, int32_t count) {
+  // Records of bucket b (first digit b) whose next digit is s lie together
+  // from where keys reach b * 10^(L-1) + s * 10^(L-2); slice s takes those
+  // ten runs, one a bucket, in bucket order, so the texts of each bucket
+  // meet those of the buckets before it.
+  const uint64_t bucket_unit = kPowersOfTen[run.length - 1];
+  int32_t bounds[101];
+  for (int i = 0; i < 100; ++i) {
+    bounds[i] = FileLowerBound(run.length, i == 0 ? 0 : bounds[i - 1], count,
+                               (i / 10) * bucket_unit + (i % 10) * kSliceTexts);
+  }
+  bounds[100] = count;
+  SearchBuffers& buffers = run.buffers;
+  for (int slice = 0; slice < 10 && ProbeComplete(); ++slice) {
+    StartFirstDepthSlice();
+    for (int bucket = 0; bucket < 10; ++bucket) {
+      int i = bucket * 10 + slice;
+      uint64_t base = bucket * bucket_unit + slice * kSliceTexts;
+      for (int32_t at = bounds[i]; at < bounds[i + 1] && ProbeComplete();) {
+        int32_t records = std::min(kStagingRecords, bounds[i + 1] - at);
+        ReadRecords(at, records, buffers.staging);
+        IoCheck();
+        for (int32_t k = 0; k < records; ++k) {
+          ProbeFirstDepthRecord(KeyOf(buffers.staging[k], run.length), base);
+        }
+        at += records;
+      }
+    }
   }
 }
 

@@ -6,7 +6,11 @@
 // as an earlier record of its group, that is, whether the two differ at
 // position d + 1 alone. Each such meeting is kept as an event, and when the
 // watch saw every record and kept every event, the events alone give the
-// search's error lines (ReportProbedCoincidences, in search.cc).
+// search's error lines (probe_report.cc).
+//
+// Records of nine characters would need 10^8 bits at depth 0; the watch
+// leaves that depth out, and it is watched afterwards from the work file,
+// one slice of 10^7 texts at a time (WatchFirstDepth, file_search.cc).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +20,13 @@
 namespace codecheck {
 
 /// The longest records the watch takes: their bitmaps fit in 1.4 MB.
-inline constexpr int kLongestProbed = 8;
+inline constexpr int kLongestProbed = 9;
+
+/// Records at least this long have depth 0 watched from the work file.
+inline constexpr int kFirstDepthFromFile = 9;
+
+/// The texts after position 1 of one slice of that watch.
+inline constexpr uint64_t kSliceTexts = 10000000;
 
 /// The most meetings the watch keeps; one more ends it as incomplete.
 inline constexpr int kMostProbeEvents = 13107;
@@ -28,6 +38,16 @@ void StartProbe(int length);
 /// Takes the next record. A record that is not a digit text of the length,
 /// or not above the one before, ends the watch as incomplete.
 void ProbeRecord(const DigitString& record);
+
+/// Whether the watch left depth 0 out, to be watched from the work file.
+bool ProbeLeavesFirstDepth();
+
+/// Starts a slice of the depth-0 watch, with no text seen.
+void StartFirstDepthSlice();
+
+/// Takes the key of a record of the slice's bucket whose keys begin at
+/// `base`; a key outside the slice ends the watch as incomplete.
+void ProbeFirstDepthRecord(uint64_t key, uint64_t base);
 
 /// Whether the watch took every record and kept every event.
 bool ProbeComplete();

@@ -84,6 +84,13 @@ void PrepareSearch() {
   std::memset(buffers.equal_texts, 0, sizeof buffers.equal_texts);
 }
 
+bool CompleteProbe(int32_t count) {
+  if (ProbeComplete() && ProbeLeavesFirstDepth()) {
+    WatchFirstDepth(SearchRun{ProbeLength(), g_buffers}, count);
+  }
+  return ProbeComplete();
+}
+
 void ReportProbedCoincidences(int32_t count) {
   ReportProbeEvents(SearchRun{ProbeLength(), g_buffers}, count);
 }

@@ -19,8 +19,13 @@ void CheckRange(int32_t first, int32_t last, uint8_t depth);
 /// whatever its answer; the driver calls it first.
 void PrepareSearch();
 
-/// The error lines of a search whose coincidences the watch kept while the
-/// answer was read (ProbeComplete): the same lines, in the same order, as
+/// Completes the watch over the `count` records of the work file where the
+/// reading left a depth out; true when the watch then holds every
+/// coincidence.
+bool CompleteProbe(int32_t count);
+
+/// The error lines of a search whose coincidences the watch kept
+/// (CompleteProbe): the same lines, in the same order, as
 /// SearchWorkFile over the `count` records of the work file, each pair's
 /// digits found by looking the records up in the work file.
 void ReportProbedCoincidences(int32_t count);

@@ -92,6 +92,10 @@ void SearchRange(const SearchRun& run, const Range& range, int depth, uint64_t p
 void FindRecords(int length, const uint64_t* keys, int32_t key_count, int32_t count,
                  uint32_t* found);
 
+/// Watches depth 0 of records of nine characters from the `count` records
+/// of the work file, where the watch of the reading left it out.
+void WatchFirstDepth(const SearchRun& run, int32_t count);
+
 // probe_report.cc
 
 /// The error lines of the watch's events, in the order of the search; the

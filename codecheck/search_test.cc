@@ -139,7 +139,7 @@ class SearchTest : public ::testing::Test {
     }
     ErrorCount = 0;
     int32_t count = static_cast<int32_t>(records.size());
-    *watched = ProbeComplete();
+    *watched = CompleteProbe(count);
     if (*watched) {
       ReportProbedCoincidences(count);
     } else {
@@ -176,6 +176,8 @@ TEST_F(SearchTest, ReportsTheWorkedExamplesInTheirOrder) {
       {{10, 11}, 2, {{"10", "11"}}},
       {{0, 11}, 2, {}},
       {{7}, 2, {}},
+      {{12345678, 112345678, 112345679, 512345678, 912345670}, 9,
+       {{"112345678", "112345679"}, {"012345678", "112345678"}, {"112345678", "512345678"}}},
       {{1234567890, 1234567891, 1234567892}, 10,
        {{"1234567890", "1234567891"}, {"1234567891", "1234567892"}}},
   };
@@ -185,6 +187,10 @@ TEST_F(SearchTest, ReportsTheWorkedExamplesInTheirOrder) {
     EXPECT_EQ(Search(Records(c.numbers, c.length)), expected)
         << c.numbers.size() << " numbers from " << c.numbers[0];
     EXPECT_EQ(ErrorCount, static_cast<int32_t>(c.lines.size()));
+    bool watched = false;
+    EXPECT_EQ(SearchWatched(Records(c.numbers, c.length), &watched), expected)
+        << "watched, " << c.numbers.size() << " numbers from " << c.numbers[0];
+    EXPECT_EQ(watched, c.length <= kLongestProbed);
   }
 }
 
@@ -236,6 +242,8 @@ TEST_F(SearchTest, AgreesWithTheRulesOnRandomAnswers) {
       {6, 200000, 1000000},                    // more than fits in memory
       {7, 300000, 2000000},                    // two levels that do not fit
       {8, 140000, 100000000},                  // sparse, and does not fit
+      {9, 150000, 1000000000},                 // depth 0 watched from the file
+      {9, 20000, 120000000},                   // every slice of bucket 0 and 1
       {10, 2000, 10000000000},                 // sparse: few coincidences
       {10, 3000, 4000},                        // long common prefixes
   };
