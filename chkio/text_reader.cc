@@ -122,6 +122,27 @@ int32_t TextReader::ReadNumber() {
   return value;
 }
 
+bool TextReader::ReadDigitLine(int32_t* value) {
+  // Eight bytes at once; a line of nine digits has its last one behind them.
+  if (PendingFailure != 0 || !open_ || filled_ - next_ < 16) return false;
+  const unsigned char* at = buffer_ + next_;
+  uint64_t chunk;
+  std::memcpy(&chunk, at, 8);
+  uint64_t digits = DigitBytes(chunk);
+  uint64_t not_digit = NotDigitBytes(digits);
+  int count = not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+  if (count == 0) return false;
+  uint32_t number = DigitsValue(digits, count);
+  if (count == 8 && static_cast<unsigned>(at[8] - '0') < 10) {
+    number = number * 10 + static_cast<unsigned>(at[8] - '0');
+    count = 9;
+  }
+  if (at[count] != kCR || at[count + 1] != kLF) return false;
+  next_ += static_cast<size_t>(count) + 2;
+  *value = static_cast<int32_t>(number);
+  return true;
+}
+
 void TextReader::SkipLine() {
   if (!MayRead()) return;
   for (;;) {

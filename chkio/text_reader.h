@@ -34,6 +34,12 @@ class TextReader {
   /// Consumes the rest of the line and its line end; stops before a Ctrl-Z.
   void SkipLine();
 
+  /// The common line, taken whole: when the block holds, from the reader's
+  /// place, one to nine digits and then CR LF, consumes them and gives
+  /// their value, as ReadNumber and SkipLine would. Otherwise, and when
+  /// nothing may be read, consumes nothing and returns false.
+  bool ReadDigitLine(int32_t* value);
+
   /// True when no further byte can be read: the physical end, or Ctrl-Z next.
   bool AtEnd();
 

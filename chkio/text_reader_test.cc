@@ -100,6 +100,51 @@ TEST_F(TextReaderTest, SplitsARunOfFortyDigitsAfterThirtyTwoBytes) {
   EXPECT_EQ(RunScript(digits + " 7\r\n9", "R S R"), "1 S 9");
 }
 
+// The whole-line path takes a line only when ReadNumber and SkipLine would
+// give the same value and end at the same place; anything else is left to
+// them, unconsumed.
+TEST_F(TextReaderTest, TakesACommonLineWholeOnlyWhenItReadsAlike) {
+  const std::string behind = "\r\n77777777777777\r\n";  // more lines, so the block is long enough
+  const struct {
+    std::string line;
+    bool taken;
+  } cases[] = {
+      {"0\r\n", true},           {"7\r\n", true},         {"12345678\r\n", true},
+      {"123456789\r\n", true},   {"000000012\r\n", true}, {"1234567890\r\n", false},
+      {"12\n", false},            {"12\r", false},          {"12 \r\n", false},
+      {" 12\r\n", false},        {"-12\r\n", false},      {"+12\r\n", false},
+      {"12x\r\n", false},        {"\x1a" "12\r\n", false}, {"\r\n", false},
+  };
+  for (const auto& c : cases) {
+    const std::string content = c.line + behind;
+    WriteFile("in.txt", content);
+    PendingFailure = 0;
+    TextReader reader;
+    reader.Open("in.txt");
+    reader.AtEnd();  // fetches the first block
+    int32_t value = -1;
+    ASSERT_EQ(reader.ReadDigitLine(&value), c.taken) << c.line;
+    if (c.taken) {
+      EXPECT_EQ(std::to_string(value) + " S @" + std::to_string(reader.Position()),
+                RunScript(content, "R S P"))
+          << c.line;
+    } else {
+      EXPECT_EQ(reader.Position(), 0) << c.line;
+      EXPECT_EQ(value, -1) << c.line;
+    }
+  }
+  // Near the end of the block or the file it leaves the line to the others.
+  WriteFile("in.txt", "12\r\n");
+  TextReader reader;
+  reader.Open("in.txt");
+  ASSERT_FALSE(reader.AtEnd());
+  int32_t value = -1;
+  EXPECT_FALSE(reader.ReadDigitLine(&value));
+  reader.Close();
+  EXPECT_FALSE(reader.ReadDigitLine(&value));  // closed: nothing may be read
+  EXPECT_EQ(PendingFailure, 0);
+}
+
 TEST_F(TextReaderTest, ReadsAcrossBlockBoundaries) {
   std::string content;
   for (int i = 0; i < 30000; ++i) content += std::to_string(i) + "\r\n";

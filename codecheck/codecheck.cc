@@ -102,10 +102,13 @@ void RunCodecheck() {
   bool increasing = true;
   int32_t previous = 0;
   for (;;) {
-    bool at_end = Reader.AtEnd();
-    IoCheck();
-    if (at_end) break;
-    int32_t current = ReadLine(Reader);
+    int32_t current = 0;
+    if (!Reader.ReadDigitLine(&current)) {  // the common line, taken whole
+      bool at_end = Reader.AtEnd();
+      IoCheck();
+      if (at_end) break;
+      current = ReadLine(Reader);
+    }
     if (LineCount > 0 && previous >= current) increasing = false;
     if (recording && increasing && LineCount < RequiredCount) {
       AssignPadded(Record, current, static_cast<uint8_t>(record_length));

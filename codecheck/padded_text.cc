@@ -65,12 +65,22 @@ void AssignPadded(DigitString& text, int32_t value, uint8_t length) {
     uint64_t merged = (digits & mask) | (old & ~mask);
     std::memcpy(text.text, &merged, 8);
   } else {
+    // Stored as the first eight characters and the two bytes behind them,
+    // the pieces a record is copied in, so that the copy reads each piece
+    // whole from one store rather than waiting for several to merge.
     uint32_t lead = number / 100000000;  // the first one or two characters
     uint64_t digits = EightDigits(number % 100000000);
-    int lead_length = length - 8;
-    if (lead_length == 2) text.text[0] = static_cast<char>('0' + lead / 10);
-    text.text[lead_length - 1] = static_cast<char>('0' + lead % 10);
-    std::memcpy(text.text + lead_length, &digits, 8);
+    uint64_t first;
+    uint16_t behind;
+    if (length == 10) {
+      first = uint64_t{'0' + lead / 10} | uint64_t{'0' + lead % 10} << 8 | digits << 16;
+      behind = static_cast<uint16_t>(digits >> 48);
+    } else {
+      first = uint64_t{'0' + lead} | digits << 8;
+      behind = static_cast<uint16_t>(digits >> 56 | uint64_t{static_cast<uint8_t>(text.text[9])} << 8);
+    }
+    std::memcpy(text.text, &first, 8);
+    std::memcpy(text.text + 8, &behind, 2);
   }
   text.length = length;
 }
