@@ -122,7 +122,7 @@ int32_t TextReader::ReadNumber() {
   return value;
 }
 
-bool TextReader::ReadDigitLine(int32_t* value) {
+bool TextReader::ReadDigitLine(DigitLine* line) {
   // Eight bytes at once; a line of nine digits has its last one behind them.
   if (PendingFailure != 0 || !open_ || filled_ - next_ < 16) return false;
   const unsigned char* at = buffer_ + next_;
@@ -139,7 +139,7 @@ bool TextReader::ReadDigitLine(int32_t* value) {
   }
   if (at[count] != kCR || at[count + 1] != kLF) return false;
   next_ += static_cast<size_t>(count) + 2;
-  *value = static_cast<int32_t>(number);
+  *line = DigitLine{static_cast<int32_t>(number), count, at};
   return true;
 }
 

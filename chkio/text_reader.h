@@ -34,11 +34,20 @@ class TextReader {
   /// Consumes the rest of the line and its line end; stops before a Ctrl-Z.
   void SkipLine();
 
+  /// A line of digits taken whole: their value, how many there are, and
+  /// where they stand in the reader's block, which holds 16 bytes from
+  /// there on until the next operation of the reader.
+  struct DigitLine {
+    int32_t value = 0;
+    int count = 0;
+    const unsigned char* digits = nullptr;
+  };
+
   /// The common line, taken whole: when the block holds, from the reader's
-  /// place, one to nine digits and then CR LF, consumes them and gives
-  /// their value, as ReadNumber and SkipLine would. Otherwise, and when
+  /// place, one to nine digits and then CR LF, consumes them and describes
+  /// them, as ReadNumber and SkipLine would read them. Otherwise, and when
   /// nothing may be read, consumes nothing and returns false.
-  bool ReadDigitLine(int32_t* value);
+  bool ReadDigitLine(DigitLine* line);
 
   /// True when no further byte can be read: the physical end, or Ctrl-Z next.
   bool AtEnd();

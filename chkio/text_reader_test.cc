@@ -122,15 +122,16 @@ TEST_F(TextReaderTest, TakesACommonLineWholeOnlyWhenItReadsAlike) {
     TextReader reader;
     reader.Open("in.txt");
     reader.AtEnd();  // fetches the first block
-    int32_t value = -1;
-    ASSERT_EQ(reader.ReadDigitLine(&value), c.taken) << c.line;
+    TextReader::DigitLine line;
+    ASSERT_EQ(reader.ReadDigitLine(&line), c.taken) << c.line;
     if (c.taken) {
-      EXPECT_EQ(std::to_string(value) + " S @" + std::to_string(reader.Position()),
+      EXPECT_EQ(std::to_string(line.value) + " S @" + std::to_string(reader.Position()),
                 RunScript(content, "R S P"))
           << c.line;
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(line.digits), line.count) + "\r\n",
+                c.line);
     } else {
       EXPECT_EQ(reader.Position(), 0) << c.line;
-      EXPECT_EQ(value, -1) << c.line;
     }
   }
   // Near the end of the block or the file it leaves the line to the others.
@@ -138,10 +139,10 @@ TEST_F(TextReaderTest, TakesACommonLineWholeOnlyWhenItReadsAlike) {
   TextReader reader;
   reader.Open("in.txt");
   ASSERT_FALSE(reader.AtEnd());
-  int32_t value = -1;
-  EXPECT_FALSE(reader.ReadDigitLine(&value));
+  TextReader::DigitLine line;
+  EXPECT_FALSE(reader.ReadDigitLine(&line));
   reader.Close();
-  EXPECT_FALSE(reader.ReadDigitLine(&value));  // closed: nothing may be read
+  EXPECT_FALSE(reader.ReadDigitLine(&line));  // closed: nothing may be read
   EXPECT_EQ(PendingFailure, 0);
 }
 

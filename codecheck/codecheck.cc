@@ -102,8 +102,12 @@ void RunCodecheck() {
   bool increasing = true;
   int32_t previous = 0;
   for (;;) {
+    chkio::TextReader::DigitLine line;
     int32_t current = 0;
-    if (!Reader.ReadDigitLine(&current)) {  // the common line, taken whole
+    if (Reader.ReadDigitLine(&line)) {  // the common line, taken whole
+      current = line.value;
+    } else {
+      line.count = 0;
       bool at_end = Reader.AtEnd();
       IoCheck();
       if (at_end) break;
@@ -111,7 +115,11 @@ void RunCodecheck() {
     }
     if (LineCount > 0 && previous >= current) increasing = false;
     if (recording && increasing && LineCount < RequiredCount) {
-      AssignPadded(Record, current, static_cast<uint8_t>(record_length));
+      if (line.count > 0 && line.count <= static_cast<int>(record_length)) {
+        AssignPaddedDigits(Record, line.digits, line.count, static_cast<uint8_t>(record_length));
+      } else {
+        AssignPadded(Record, current, static_cast<uint8_t>(record_length));
+      }
       WriteRecord(Record);
       IoCheck();
       if (current < 0) ++negative_count;

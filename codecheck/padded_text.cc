@@ -85,6 +85,47 @@ void AssignPadded(DigitString& text, int32_t value, uint8_t length) {
   text.length = length;
 }
 
+void AssignPaddedDigits(DigitString& text, const unsigned char* digits, int count,
+                        uint8_t length) {
+  // The padded text as 16 little-endian bytes in two words, `low` first:
+  // the digits moved up by the zeros in front, which fill the bytes below.
+  constexpr uint64_t kZeros = 0x3030303030303030u;
+  auto zeros = [](int bytes) { return bytes == 0 ? 0 : kZeros >> (8 * (8 - bytes)); };
+  uint64_t a;
+  uint64_t b;
+  std::memcpy(&a, digits, 8);
+  std::memcpy(&b, digits + 8, 8);
+  int shift = length - count;  // 0 to 9
+  uint64_t low;
+  uint64_t high;
+  if (shift == 0) {
+    low = a;
+    high = b;
+  } else if (shift < 8) {
+    low = a << (8 * shift) | zeros(shift);
+    high = b << (8 * shift) | a >> (64 - 8 * shift);
+  } else {
+    low = kZeros;
+    high = a << (8 * (shift - 8)) | zeros(shift - 8);
+  }
+  // Only the first `length` bytes change, the bytes behind stay, and the
+  // stores are the pieces a record is copied in (see AssignPadded).
+  if (length <= 8) {
+    uint64_t mask = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+    uint64_t old;
+    std::memcpy(&old, text.text, 8);
+    low = (low & mask) | (old & ~mask);
+    std::memcpy(text.text, &low, 8);
+  } else {
+    uint16_t behind = length == 10 ? static_cast<uint16_t>(high)
+                                   : static_cast<uint16_t>((high & 0xFF) |
+                                                           uint64_t{static_cast<uint8_t>(text.text[9])} << 8);
+    std::memcpy(text.text, &low, 8);
+    std::memcpy(text.text + 8, &behind, 2);
+  }
+  text.length = length;
+}
+
 void DigitsText(uint64_t value, int length, char* out) {
   char text[10];
   uint32_t lead = static_cast<uint32_t>(value / 100000000 % 100);

@@ -60,5 +60,31 @@ TEST(AssignPadded, EqualsTheTextPaddedOneZeroAtATime) {
   }
 }
 
+// The same from a line's digits, leading zeros and all, in a buffer that
+// goes on behind them; a long negative text now and then fills the bytes
+// behind the record, which must stay.
+TEST(AssignPaddedDigits, EqualsAssignPaddedOfTheDigitsValue) {
+  std::mt19937 random(7);
+  std::vector<int32_t> values = {0, 1, 9, 10, 99, 12345678, 99999999, 100000000, 999999999};
+  for (int i = 0; i < 3000; ++i) values.push_back(static_cast<int32_t>(random() % 1000000000) >> (i % 30));
+  for (uint8_t length = 1; length <= 10; ++length) {
+    DigitString fast, slow;
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (i % 7 == 0) {
+        AssignPadded(fast, INT32_MIN, length);
+        AssignPadded(slow, INT32_MIN, length);
+      }
+      std::string digits = std::to_string(values[i]);
+      for (size_t count = digits.size(); count <= 9 && count <= length; ++count) {
+        std::string line = std::string(count - digits.size(), '0') + digits + "\r\n9876543210987654";
+        AssignPaddedDigits(fast, reinterpret_cast<const unsigned char*>(line.data()),
+                           static_cast<int>(count), length);
+        AssignPadded(slow, values[i], length);
+        ASSERT_EQ(Bytes(fast), Bytes(slow)) << line.substr(0, count) << " to " << int{length};
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace codecheck
