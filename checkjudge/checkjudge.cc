@@ -15,10 +15,7 @@ namespace {
 
 constexpr char kVersion[] = "checkjudge 1.0\n";
 
-void Say(FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
+void Say(FILE* stream, const std::string& text) { WriteMessage(stream, text); }
 
 // Reads the staged task input as the checker will, with the same reader, so
 // a malformed number in it is told from one in the contestant's output.
@@ -46,7 +43,7 @@ bool InputIsMalformed(const std::string& path, bool segcheck) {
 
 // "segcheck" or "codecheck" from the program's file name, or empty.
 std::string CheckerKind(const std::string& path) {
-  std::string name = path.substr(path.rfind('/') + 1);
+  std::string name = path.substr(path.find_last_of(kPathSeparators) + 1);
   for (const char* kind : {"segcheck", "codecheck"}) {
     if (name.rfind(kind, 0) == 0) return kind;
   }

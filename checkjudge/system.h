@@ -4,10 +4,20 @@
 // headers.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace checkjudge {
+
+/// The characters that end a directory's name in a path: "/", and on
+/// Windows also "\".
+extern const char kPathSeparators[];
+
+/// Writes a UTF-8 message to `stream` (stdout or stderr) at once; on a
+/// Windows console as wide characters, so it shows right whatever the
+/// console's code page.
+void WriteMessage(FILE* stream, const std::string& text);
 
 /// Makes a new directory only this user can enter (mode 0700) in `base`;
 /// empty on failure, with `error` set.

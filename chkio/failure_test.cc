@@ -25,6 +25,7 @@ TEST(LocationText, IsTwoGroupsOfFourHexDigitsAndNamesTheCall) {
 }
 
 TEST(RunErrorStop, DeliversTheReportThenWritesTheMessage) {
+  SKIP_WITHOUT_CHILDREN();
   std::string location;
   testsupport::ChildResult result = RunChild([] {
     WriteText("header");
@@ -41,6 +42,7 @@ TEST(RunErrorStop, DeliversTheReportThenWritesTheMessage) {
 }
 
 TEST(RunErrorStop, WritesThreeDigitCodes) {
+  SKIP_WITHOUT_CHILDREN();
   for (FailureCode code : {FailureCode{5}, FailureCode{101}, FailureCode{162}}) {
     testsupport::ChildResult result =
         RunChild([code] { RunErrorStop(code, CallSite::Here()); });
@@ -52,6 +54,7 @@ TEST(RunErrorStop, WritesThreeDigitCodes) {
 }
 
 TEST(IoCheck, ReturnsWhenNothingIsPending) {
+  SKIP_WITHOUT_CHILDREN();
   testsupport::ChildResult result = RunChild([] {
     IoCheck();
     WriteText("on");
@@ -63,6 +66,7 @@ TEST(IoCheck, ReturnsWhenNothingIsPending) {
 }
 
 TEST(EndProgram, AFailedLastDeliveryEndsAsARuntimeError) {
+  SKIP_WITHOUT_CHILDREN();
   const std::pair<testsupport::Fault, FailureCode> faults[] = {
       {testsupport::Fault::kShortWrite, 101},
       {testsupport::Fault::kError, 162},
@@ -82,6 +86,7 @@ TEST(EndProgram, AFailedLastDeliveryEndsAsARuntimeError) {
 }
 
 TEST(Interrupt, EndsWith255AndDeliversTheReportWithoutAMessage) {
+  SKIP_WITHOUT_CHILDREN();
   testsupport::ChildResult result = RunChild([] {
     InstallSignalHandlers();
     WriteText("so far");

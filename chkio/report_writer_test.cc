@@ -102,6 +102,7 @@ TEST_F(ReportWriterTest, AFullFileFailsWith101AndARefusedWriteWithItsCode) {
 }
 
 TEST(CreateReport, RefusesLinksAndNonRegularFilesAndLeavesThemAlone) {
+  SKIP_ON_WINDOWS("POSIX links and FIFOs: the Win32 layer's tests refuse a directory, a device and a hard link");
   testsupport::InTempDir dir;
   testsupport::WriteFile("target.txt", "precious");
   ASSERT_EQ(system("ln -s target.txt link.txt && ln -s nowhere.txt dangling.txt"
@@ -124,6 +125,7 @@ TEST(CreateReport, RefusesLinksAndNonRegularFilesAndLeavesThemAlone) {
 }
 
 TEST(ReportDelivery, IsImmediateOnATerminal) {
+  SKIP_WITHOUT_CHILDREN();
   testsupport::ChildOptions options;
   options.output_to_terminal = true;
   testsupport::ChildResult result = testsupport::RunChild(
@@ -141,6 +143,7 @@ TEST(ReportDelivery, IsImmediateOnATerminal) {
 }
 
 TEST(ReportDelivery, IsHeldOnARedirectedStandardOutput) {
+  SKIP_WITHOUT_CHILDREN();
   testsupport::ChildResult result = testsupport::RunChild([] {
     WriteText("one");
     EndLine();

@@ -210,6 +210,7 @@ TEST_F(TextReaderTest, ReportsMisuseAndOpenFailures) {
 }
 
 TEST_F(TextReaderTest, RefusesNonRegularFilesWithoutBlocking) {
+  SKIP_ON_WINDOWS("FIFOs, POSIX links and /dev/null: the Win32 layer's tests refuse a directory and a device");
   ASSERT_EQ(system("mkfifo fifo.txt"), 0);
   ASSERT_EQ(system("ln -s fifo.txt link.txt && ln -s in.txt good.txt"), 0);
   WriteFile("in.txt", "3");

@@ -107,6 +107,7 @@ TEST_F(WorkFileTest, AShortReadAheadDoesNotHideLaterRecords) {
 }
 
 TEST_F(WorkFileTest, RefusesASymbolicLinkAndLeavesItsTarget) {
+  SKIP_ON_WINDOWS("a POSIX link: the Win32 layer's tests refuse reparse points where links can be made");
   testsupport::WriteFile("target.txt", "precious");
   ASSERT_EQ(system("ln -s target.txt output2.txt"), 0);
   CreateWorkFile("output2.txt");

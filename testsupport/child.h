@@ -8,6 +8,20 @@
 
 namespace testsupport {
 
+/// Whether RunChild and RunProgram work here: they fork, and Windows has no
+/// fork. The whole-program tests run the Windows programs from Linux.
+#ifdef _WIN32
+inline constexpr bool kCanRunChildren = false;
+#else
+inline constexpr bool kCanRunChildren = true;
+#endif
+
+/// Skips a test that runs a child where children cannot run.
+#define SKIP_WITHOUT_CHILDREN()                                                  \
+  if (!::testsupport::kCanRunChildren)                                           \
+  GTEST_SKIP() << "runs code in a forked child, and Windows has no fork; the " \
+                  "program tests check the same ends of the Windows programs"
+
 /// How a child ended and what it wrote to standard output.
 struct ChildResult {
   int exit_code = -1;    // -1 when the child ended by a signal

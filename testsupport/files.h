@@ -4,6 +4,14 @@
 #include <string>
 #include <vector>
 
+/// Skips a test whose case has no Windows form (a FIFO, a POSIX link or
+/// permission), saying why.
+#ifdef _WIN32
+#define SKIP_ON_WINDOWS(why) GTEST_SKIP() << (why)
+#else
+#define SKIP_ON_WINDOWS(why) (void)0
+#endif
+
 namespace testsupport {
 
 /// The whole content of a file; empty when it cannot be read.

@@ -9,8 +9,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "checkjudge/line_ends.h"
 
 namespace checkjudge {
 namespace {
@@ -41,6 +44,13 @@ std::string SystemError(const std::string& what) {
 }
 
 }  // namespace
+
+const char kPathSeparators[] = "/";
+
+void WriteMessage(FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
 
 std::string MakeRunDirectory(const std::string& base, std::string* error) {
   std::string pattern = base + "/checkjudge.XXXXXX";
@@ -88,23 +98,7 @@ bool StageFile(const std::string& from, const std::string& to, bool raw,
     const char* bytes = block;
     size_t size = static_cast<size_t>(n);
     if (!raw) {
-      // Copy the runs between LF bytes whole; an LF gets a CR before it
-      // unless one stands there already (or ended the block before).
-      size = 0;
-      const char* at = block;
-      const char* end = block + n;
-      while (at < end) {
-        const char* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
-        const char* stop = lf == nullptr ? end : lf;
-        std::memcpy(converted + size, at, static_cast<size_t>(stop - at));
-        size += static_cast<size_t>(stop - at);
-        if (lf == nullptr) break;
-        bool cr_before = lf > block ? lf[-1] == '\r' : after_cr;
-        if (!cr_before) converted[size++] = '\r';
-        converted[size++] = '\n';
-        at = lf + 1;
-      }
-      after_cr = block[n - 1] == '\r';
+      size = ConvertLineEnds(block, size, &after_cr, converted);
       bytes = converted;
     }
     if (!WriteAll(out, bytes, size)) {

@@ -1,0 +1,43 @@
+#include "checkjudge/line_ends.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace checkjudge {
+namespace {
+
+// The text in blocks as given, converted block by block.
+std::string Convert(const std::vector<std::string>& blocks) {
+  std::string out;
+  bool after_cr = false;
+  for (const std::string& block : blocks) {
+    std::string converted(2 * block.size(), '\0');
+    converted.resize(ConvertLineEnds(block.data(), block.size(), &after_cr, converted.data()));
+    out += converted;
+  }
+  return out;
+}
+
+TEST(ConvertLineEnds, GivesEveryBareLfACrAndNoOtherByteChanges) {
+  const struct {
+    std::vector<std::string> blocks;
+    std::string expected;
+  } cases[] = {
+      {{"1\n2\n"}, "1\r\n2\r\n"},
+      {{"1\r\n2\r\n"}, "1\r\n2\r\n"},
+      {{"1\r\n2\n3"}, "1\r\n2\r\n3"},
+      {{"\n\n"}, "\r\n\r\n"},
+      {{"1\r", "\n2"}, "1\r\n2"},  // a CR LF split between blocks stays one line end
+      {{"1", "\n"}, "1\r\n"},
+      {{"", "1\n"}, "1\r\n"},
+      {{"a\rb\x1a\n"}, "a\rb\x1a\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Convert(c.blocks), c.expected) << c.expected;
+  // Converting a converted text again changes nothing.
+  EXPECT_EQ(Convert({Convert({"1\n2\r\n\n"})}), "1\r\n2\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace checkjudge
