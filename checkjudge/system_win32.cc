@@ -91,8 +91,10 @@ void WriteMessage(FILE* stream, const std::string& text) {
     WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return;
   }
-  std::fwrite(text.data(), 1, text.size(), stream);
+  // Elsewhere the bytes as they are: the C runtime's text mode would turn
+  // each LF into CR LF.
   std::fflush(stream);
+  WriteAll(handle, text.data(), text.size());
 }
 
 std::string MakeRunDirectory(const std::string& base, std::string* error) {

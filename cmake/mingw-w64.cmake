@@ -11,7 +11,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-find_program(CHECKERS_WINE NAMES wine wine64)
+# wine64 itself, where Debian keeps it: the wine script beside it asks for
+# the 32-bit wine on every start.
+find_program(CHECKERS_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(CHECKERS_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CHECKERS_WINE})
 endif()

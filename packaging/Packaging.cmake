@@ -1,5 +1,19 @@
-# What `cmake --install` puts where, and the Debian package CPack makes of
-# it (`cpack -G DEB` in the build directory).
+# What `cmake --install` puts where, and the package CPack makes of it: on
+# Linux the Debian package (`cpack -G DEB` in the build directory), in the
+# Windows build a ZIP of the three programs, the README and the examples.
+if(WIN32)
+  install(TARGETS segcheck codecheck checkjudge RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION .)
+  install(DIRECTORY examples/ DESTINATION examples REGEX "/examples/run$" EXCLUDE)
+  set(CPACK_PACKAGE_NAME answer-checkers)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+
 include(GNUInstallDirs)
 set(CHECKERS_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/answer-checkers)
 

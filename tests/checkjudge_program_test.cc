@@ -62,7 +62,7 @@ class CheckjudgeTest : public ::testing::Test {
     arguments.insert(arguments.end(), options.begin(), options.end());
     testsupport::ChildOptions child;
     child.directory = start_.path();
-    child.environment = {"TMPDIR=" + tmp_.path()};
+    child.environment = TemporaryFolder();
     if (protocol == "testlib") {
       arguments.insert(arguments.end(), {files_ / "input", contestant, files_ / "answer",
                                          files_ / "result.xml", "-appes"});
@@ -76,7 +76,7 @@ class CheckjudgeTest : public ::testing::Test {
       arguments.insert(arguments.end(), {files_ / "input", files_ / "answer", contestant});
     }
     Judged judged;
-    judged.child = testsupport::RunProgram(CHECKJUDGE_PATH, arguments, child);
+    judged.child = testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH), arguments, child);
     judged.exit_code = judged.child.exit_code;
     judged.score = judged.child.output;
     if (protocol == "kattis") {
@@ -102,6 +102,13 @@ class CheckjudgeTest : public ::testing::Test {
     EXPECT_TRUE(testsupport::IsValidUtf8(judged.message)) << judged.message;
     EXPECT_FALSE(judged.child.timed_out);
     return judged;
+  }
+
+  // Where a run may make its directory: TMPDIR on POSIX, TMP and TEMP on
+  // Windows (wine keeps its server's socket under TMPDIR).
+  std::vector<std::string> TemporaryFolder() const {
+    if (testsupport::TestingWindowsPrograms()) return {"TMP=" + tmp_.path(), "TEMP=" + tmp_.path()};
+    return {"TMPDIR=" + tmp_.path()};
   }
 
   void TearDown() override {
@@ -228,6 +235,9 @@ TEST_F(CheckjudgeTest, ACheckerThatHangsOrDiesIsAJudgeError) {
       {"codecheck-killed", "#!/bin/sh\nkill -KILL $$\n", "judge error: the checker was ended by signal 9"},
   };
   for (const Fake& fake : fakes) {
+    // Windows has no signals: a checker there ends by an exception instead,
+    // which no script can raise.
+    if (testsupport::TestingWindowsPrograms() && std::string(fake.name) == "codecheck-killed") continue;
     std::string path = files_ / fake.name;
     WriteFile(path, fake.script);
     ASSERT_EQ(chmod(path.c_str(), 0755), 0);
@@ -249,11 +259,12 @@ TEST_F(CheckjudgeTest, AStoppedRunKillsTheCheckerAndRemovesItsDirectory) {
   WriteFile(files_ / "output", kCodeGood);
   testsupport::ChildOptions child;
   child.directory = start_.path();
-  child.environment = {"TMPDIR=" + tmp_.path()};
+  child.environment = TemporaryFolder();
   child.interrupt_after_seconds = 0.5;
   child.timeout_seconds = 10;
-  ChildResult result = testsupport::RunProgram(
-      CHECKJUDGE_PATH, {"ejudge", path, files_ / "input", files_ / "output"}, child);
+  ChildResult result = testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH),
+                                               {"ejudge", path, files_ / "input", files_ / "output"},
+                                               child);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 128 + 2);  // as SIGINT ends a program
 }
@@ -261,10 +272,10 @@ TEST_F(CheckjudgeTest, AStoppedRunKillsTheCheckerAndRemovesItsDirectory) {
 TEST_F(CheckjudgeTest, AWrongCommandLineIsAJudgeError) {
   testsupport::ChildOptions child;
   child.directory = start_.path();
-  child.environment = {"TMPDIR=" + tmp_.path()};
-  EXPECT_EQ(testsupport::RunProgram(CHECKJUDGE_PATH, {"testlib", "codecheck", "in"}, child).exit_code, 3);
-  EXPECT_EQ(testsupport::RunProgram(CHECKJUDGE_PATH, {"ejudge", "nocheck", "in", "out"}, child).exit_code, 6);
-  EXPECT_EQ(testsupport::RunProgram(CHECKJUDGE_PATH, {"--help"}, child).exit_code, 0);
+  child.environment = TemporaryFolder();
+  EXPECT_EQ(testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH), {"testlib", "codecheck", "in"}, child).exit_code, 3);
+  EXPECT_EQ(testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH), {"ejudge", "nocheck", "in", "out"}, child).exit_code, 6);
+  EXPECT_EQ(testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH), {"--help"}, child).exit_code, 0);
 }
 
 }  // namespace

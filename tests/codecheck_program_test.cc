@@ -49,7 +49,7 @@ class CodecheckTest : public ::testing::Test {
  protected:
   ChildResult Run(testsupport::ChildOptions options = {}) {
     options.directory = dir_.path();
-    return testsupport::RunProgram(CODECHECK_PATH, {}, options);
+    return testsupport::RunProgram(testsupport::ProgramUnderTest(CODECHECK_PATH), {}, options);
   }
   // Runs a check and gives its report with the time line replaced by kTime.
   std::string Check(const std::string& input, const std::string& output) {
@@ -201,6 +201,7 @@ TEST_F(CodecheckTest, ARunThatEndsEarlyLeavesTheWorkFileAlone) {
 }
 
 TEST_F(CodecheckTest, AFullDiskEndsWith101) {
+  SKIP_FOR_WINDOWS_PROGRAMS("the full disk is a POSIX file-size limit, which wine reports as a general failure; the Win32 tests map a full disk to 101");
   // 100 numbers of three digits: a work file of 1100 bytes and a report of
   // 180 error lines, about 5.7 KB.
   std::vector<long> numbers;
@@ -220,6 +221,7 @@ TEST_F(CodecheckTest, AFullDiskEndsWith101) {
 }
 
 TEST_F(CodecheckTest, RefusesALinkPlantedAsTheWorkFile) {
+  SKIP_FOR_WINDOWS_PROGRAMS("a POSIX symbolic link, which wine shows Windows programs as the file it names; the Win32 tests refuse links in Windows terms");
   WriteFile(dir_ / "input.txt", "1\r\n");
   WriteFile(dir_ / "output.txt", "10\r\n");
   WriteFile(dir_ / "secret.txt", "precious");

@@ -57,7 +57,7 @@ class SegcheckTest : public ::testing::Test {
   ChildResult Run(std::vector<std::string> arguments,
                   testsupport::ChildOptions options = {}) {
     options.directory = dir_.path();
-    return testsupport::RunProgram(SEGCHECK_PATH, arguments, options);
+    return testsupport::RunProgram(testsupport::ProgramUnderTest(SEGCHECK_PATH), arguments, options);
   }
   ChildResult Check(int test, const std::string& input, const std::string& output) {
     WriteFile(dir_ / "input.txt", input);
@@ -213,6 +213,7 @@ TEST_F(SegcheckTest, RefusesANonRegularInput) {
 }
 
 TEST_F(SegcheckTest, AFullDestinationEndsWith101) {
+  SKIP_FOR_WINDOWS_PROGRAMS("the full destination is a POSIX file-size limit, which wine reports as a general failure; the Win32 tests map a full disk to 101");
   WriteFile(dir_ / "input.txt", "0\r\n");
   WriteFile(dir_ / "output.txt", "0\r\n");
   testsupport::ChildOptions options;

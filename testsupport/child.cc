@@ -1,5 +1,7 @@
 #include "testsupport/child.h"
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -174,11 +176,27 @@ ChildResult RunChild(const std::function<void()>& body,
   return Wait(pid, options, sink);
 }
 
+std::string ProgramUnderTest(const std::string& native_path) {
+  const char* directory = std::getenv("CHECKERS_PROGRAMS");
+  if (directory == nullptr || *directory == '\0') return native_path;
+  return std::string(directory) + "/" + native_path.substr(native_path.rfind('/') + 1) + ".exe";
+}
+
+bool TestingWindowsPrograms() {
+  const char* directory = std::getenv("CHECKERS_PROGRAMS");
+  return directory != nullptr && *directory != '\0';
+}
+
 ChildResult RunProgram(const std::string& path,
                        const std::vector<std::string>& arguments,
                        const ChildOptions& options) {
   OutputSink sink = OpenSink(options);
   std::vector<char*> argv;
+  // A program of another system starts through its runner (wine).
+  const char* runner = std::getenv("CHECKERS_RUNNER");
+  bool through_runner = runner != nullptr && *runner != '\0' && path.size() > 4 &&
+                        path.compare(path.size() - 4, 4, ".exe") == 0;
+  if (through_runner) argv.push_back(const_cast<char*>(runner));
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -188,7 +206,11 @@ ChildResult RunProgram(const std::string& path,
   pid_t pid = fork();
   if (pid == 0) {
     PrepareChild(options, sink);
-    execv(path.c_str(), argv.data());
+    if (through_runner) {
+      execvp(runner, argv.data());
+    } else {
+      execv(path.c_str(), argv.data());
+    }
     _exit(122);
   }
   return Wait(pid, options, sink);

@@ -48,7 +48,21 @@ struct ChildOptions {
 ChildResult RunChild(const std::function<void()>& body,
                      const ChildOptions& options = {});
 
-/// Runs the program `path` with `arguments`.
+/// The program to test for the native one at `native_path`: the same
+/// program of the Windows build when CHECKERS_PROGRAMS names its directory
+/// (its name with ".exe"), which RunProgram then starts through
+/// CHECKERS_RUNNER (wine). One table of cases thus runs against both.
+std::string ProgramUnderTest(const std::string& native_path);
+
+/// Whether the programs under test are the Windows build's.
+bool TestingWindowsPrograms();
+
+/// Skips a case that cannot mean the same for the Windows programs.
+#define SKIP_FOR_WINDOWS_PROGRAMS(why) \
+  if (::testsupport::TestingWindowsPrograms()) GTEST_SKIP() << (why)
+
+/// Runs the program `path` with `arguments`; a path ending in ".exe" starts
+/// through CHECKERS_RUNNER when it is set.
 ChildResult RunProgram(const std::string& path,
                        const std::vector<std::string>& arguments,
                        const ChildOptions& options = {});

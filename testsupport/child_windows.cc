@@ -11,4 +11,8 @@ ChildResult RunProgram(const std::string&, const std::vector<std::string>&,
   return {};
 }
 
+std::string ProgramUnderTest(const std::string& native_path) { return native_path; }
+
+bool TestingWindowsPrograms() { return false; }
+
 }  // namespace testsupport
