@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -273,6 +274,24 @@ TEST_F(CodecheckTest, AnInterruptDuringTheSearchKeepsTheLinesWritten) {
 }  // namespace
 
 namespace {
+
+TEST_F(CodecheckTest, AnInterruptRequestEndsTheProgramWith255) {
+  // Ctrl-C (SIGINT; on Windows the console's Ctrl-C event) while a 4 GB
+  // line of NUL separators is read: the run ends with 255 and no message,
+  // before any line of the report.
+  WriteFile(dir_ / "input.txt", "3\r\n");
+  WriteFile(dir_ / "output.txt", "");
+  std::filesystem::resize_file(dir_ / "output.txt", uintmax_t{4} << 30);  // sparse
+  testsupport::ChildOptions options;
+  options.interrupt_after_seconds = 0.5;
+  options.timeout_seconds = 60;
+  ChildResult result = Run(options);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 255);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(ReadFile(dir_ / "res.txt"), "");
+  EXPECT_FALSE(testsupport::Exists(dir_ / "output2.txt"));
+}
 
 TEST_F(CodecheckTest, RefusesACreatedNameThatSharesItsFile) {
   // A hard link under a created name: emptying it would destroy the answer
