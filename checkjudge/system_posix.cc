@@ -81,31 +81,20 @@ bool StageFile(const std::string& from, const std::string& to, bool raw,
     if (!from.empty()) close(in);
     return false;
   }
-  static char block[1 << 16];
-  static char converted[2 << 16];
-  bool after_cr = false;  // the byte before this block was a CR
-  bool ok = true;
-  for (;;) {
-    ssize_t n = read(in, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = SystemError("cannot read " + (from.empty() ? "standard input" : from));
-      *missing = true;
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    const char* bytes = block;
-    size_t size = static_cast<size_t>(n);
-    if (!raw) {
-      size = ConvertLineEnds(block, size, &after_cr, converted);
-      bytes = converted;
-    }
-    if (!WriteAll(out, bytes, size)) {
-      *error = SystemError("cannot write " + to);
-      ok = false;
-      break;
-    }
+  CopyEnd end = CopyStaged(
+      [&](char* buffer, size_t size) -> long {
+        for (;;) {
+          ssize_t n = read(in, buffer, size);
+          if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+        }
+      },
+      [&](const char* bytes, size_t size) { return WriteAll(out, bytes, size); }, raw);
+  bool ok = end == CopyEnd::kDone;
+  if (end == CopyEnd::kReadFailed) {
+    *error = SystemError("cannot read " + (from.empty() ? "standard input" : from));
+    *missing = true;
+  } else if (end == CopyEnd::kWriteFailed) {
+    *error = SystemError("cannot write " + to);
   }
   if (close(out) != 0 && ok) {
     *error = SystemError("cannot write " + to);

@@ -143,31 +143,20 @@ bool StageFile(const std::string& from, const std::string& to, bool raw, bool* m
     if (!from.empty()) CloseHandle(in);
     return false;
   }
-  static char block[1 << 16];
-  static char converted[2 << 16];
-  bool after_cr = false;
-  bool ok = true;
-  for (;;) {
-    DWORD read = 0;
-    if (!ReadFile(in, block, sizeof block, &read, nullptr)) {
-      if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) break;
-      *error = SystemError("cannot read " + (from.empty() ? "standard input" : from));
-      *missing = true;
-      ok = false;
-      break;
-    }
-    if (read == 0) break;
-    const char* bytes = block;
-    size_t size = read;
-    if (!raw) {
-      size = ConvertLineEnds(block, size, &after_cr, converted);
-      bytes = converted;
-    }
-    if (!WriteAll(out, bytes, size)) {
-      *error = SystemError("cannot write " + to);
-      ok = false;
-      break;
-    }
+  CopyEnd end = CopyStaged(
+      [&](char* buffer, size_t size) -> long {
+        DWORD read = 0;
+        if (ReadFile(in, buffer, static_cast<DWORD>(size), &read, nullptr)) return static_cast<long>(read);
+        DWORD failure = GetLastError();
+        return failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF ? 0 : -1;
+      },
+      [&](const char* bytes, size_t size) { return WriteAll(out, bytes, size); }, raw);
+  bool ok = end == CopyEnd::kDone;
+  if (end == CopyEnd::kReadFailed) {
+    *error = SystemError("cannot read " + (from.empty() ? "standard input" : from));
+    *missing = true;
+  } else if (end == CopyEnd::kWriteFailed) {
+    *error = SystemError("cannot write " + to);
   }
   if (!CloseHandle(out) && ok) {
     *error = SystemError("cannot write " + to);
