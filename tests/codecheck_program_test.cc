@@ -276,14 +276,17 @@ TEST_F(CodecheckTest, AnInterruptDuringTheSearchKeepsTheLinesWritten) {
 namespace {
 
 TEST_F(CodecheckTest, AnInterruptRequestEndsTheProgramWith255) {
-  // Ctrl-C (SIGINT; on Windows the console's Ctrl-C event) while a 4 GB
+  // Ctrl-C (SIGINT; on Windows the console's Ctrl-C event) while a 64 GB
   // line of NUL separators is read: the run ends with 255 and no message,
   // before any line of the report.
   WriteFile(dir_ / "input.txt", "3\r\n");
   WriteFile(dir_ / "output.txt", "");
-  std::filesystem::resize_file(dir_ / "output.txt", uintmax_t{4} << 30);  // sparse
+  std::filesystem::resize_file(dir_ / "output.txt", uintmax_t{64} << 30);  // sparse
   testsupport::ChildOptions options;
-  options.interrupt_after_seconds = 0.5;
+  // The report exists once the program is under way: a program under wine
+  // may take longer than that to start.
+  options.interrupt_after_seconds = 0.2;
+  options.interrupt_once_exists = dir_ / "res.txt";
   options.timeout_seconds = 60;
   ChildResult result = Run(options);
   EXPECT_FALSE(result.timed_out);

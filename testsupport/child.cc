@@ -130,8 +130,10 @@ ChildResult Wait(pid_t pid, const ChildOptions& options, OutputSink& sink) {
     pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
     double elapsed = Now() - start;
+    bool ready = options.interrupt_once_exists.empty() ||
+                 access(options.interrupt_once_exists.c_str(), F_OK) == 0;
     if (!interrupted && options.interrupt_after_seconds >= 0 &&
-        elapsed >= options.interrupt_after_seconds) {
+        elapsed >= options.interrupt_after_seconds && ready) {
       kill(pid, SIGINT);
       interrupted = true;
     }

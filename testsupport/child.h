@@ -39,6 +39,7 @@ struct ChildOptions {
   long file_size_limit_bytes = -1;     // RLIMIT_FSIZE, with SIGXFSZ ignored
   long stack_limit_bytes = -1;         // RLIMIT_STACK
   double interrupt_after_seconds = -1; // send SIGINT after this long
+  std::string interrupt_once_exists;   // ... and once this file exists
   double timeout_seconds = 60;         // killed after this long
   std::string input_file;              // standard input from this file
   std::vector<std::string> environment;  // NAME=VALUE set, or NAME unset, in the child
