@@ -241,12 +241,7 @@ class PosixPlatform final : public Platform {
 
 FailureCode MapError(int error_number) { return MapWithTable(kErrorTable, error_number); }
 
-Platform& RealPlatform() {
-  // Never destroyed: a reader in static storage may still close its file
-  // through it while the program's statics are destroyed.
-  static PosixPlatform* const platform = new PosixPlatform;
-  return *platform;
-}
+Platform* NewRealPlatform() { return new PosixPlatform; }
 
 void InstallSignalHandlers() {
   signal(SIGPIPE, SIG_IGN);

@@ -304,12 +304,7 @@ class Win32Platform final : public Platform {
 
 FailureCode MapError(int error_number) { return MapWithTable(kErrorTable, error_number); }
 
-Platform& RealPlatform() {
-  // Never destroyed: a reader in static storage may still close its file
-  // through it while the program's statics are destroyed.
-  static Win32Platform* const platform = new Win32Platform;
-  return *platform;
-}
+Platform* NewRealPlatform() { return new Win32Platform; }
 
 void InstallSignalHandlers() {
   // Ctrl-C and Ctrl-Break are the interrupt request; a full disk or a

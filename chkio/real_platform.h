@@ -24,6 +24,10 @@ FailureCode MapWithTable(const ErrorMapping (&table)[N], int error_number) {
   return static_cast<FailureCode>(error_number);
 }
 
+/// A new real platform of the system the program is built for; RealPlatform
+/// makes the one it keeps.
+Platform* NewRealPlatform();
+
 /// The real platform's interrupt flag.
 extern volatile std::sig_atomic_t RealInterruptFlag;
 

@@ -18,6 +18,24 @@ constexpr size_t kMaxToken = 32;
 
 bool IsSeparator(int c) { return c >= 0 && c <= 32 && c != kCtrlZ; }
 
+// The decimal digits at `at`, up to ten of them, the first eight read at
+// once: their count, and their value in `value`. Eleven bytes from `at` on
+// must be readable.
+int LeadingDigits(const unsigned char* at, uint64_t* value) {
+  uint64_t chunk;
+  std::memcpy(&chunk, at, 8);
+  uint64_t digits = DigitBytes(chunk);
+  uint64_t not_digit = NotDigitBytes(digits);
+  int count = not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+  *value = DigitsValue(digits, count);
+  if (count < 8) return count;
+  while (count < 10 && static_cast<unsigned>(at[count] - '0') < 10) {
+    *value = *value * 10 + static_cast<unsigned>(at[count] - '0');
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 TextReader::~TextReader() {
@@ -80,21 +98,11 @@ int32_t TextReader::ReadNumber() {
   while (at < end && IsSeparator(*at)) ++at;
   next_ = static_cast<size_t>(at - buffer_);
   if (end - at > 10) {
-    uint64_t chunk;
-    std::memcpy(&chunk, at, 8);
-    uint64_t digits = DigitBytes(chunk);
-    uint64_t not_digit = NotDigitBytes(digits);
-    int count = not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
-    if (count > 0) {
-      uint64_t value = DigitsValue(digits, count);
-      while (count < 10 && static_cast<unsigned>(at[count] - '0') < 10) {
-        value = value * 10 + static_cast<unsigned>(at[count] - '0');
-        ++count;
-      }
-      if (at[count] <= 32 && value <= 2147483647u) {
-        next_ += static_cast<size_t>(count);
-        return static_cast<int32_t>(value);
-      }
+    uint64_t value = 0;
+    int count = LeadingDigits(at, &value);
+    if (count > 0 && at[count] <= 32 && value <= 2147483647u) {
+      next_ += static_cast<size_t>(count);
+      return static_cast<int32_t>(value);
     }
   }
 
@@ -123,23 +131,13 @@ int32_t TextReader::ReadNumber() {
 }
 
 bool TextReader::ReadDigitLine(DigitLine* line) {
-  // Eight bytes at once; a line of nine digits has its last one behind them.
   if (PendingFailure != 0 || !open_ || filled_ - next_ < 16) return false;
   const unsigned char* at = buffer_ + next_;
-  uint64_t chunk;
-  std::memcpy(&chunk, at, 8);
-  uint64_t digits = DigitBytes(chunk);
-  uint64_t not_digit = NotDigitBytes(digits);
-  int count = not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
-  if (count == 0) return false;
-  uint32_t number = DigitsValue(digits, count);
-  if (count == 8 && static_cast<unsigned>(at[8] - '0') < 10) {
-    number = number * 10 + static_cast<unsigned>(at[8] - '0');
-    count = 9;
-  }
-  if (at[count] != kCR || at[count + 1] != kLF) return false;
+  uint64_t value = 0;
+  int count = LeadingDigits(at, &value);
+  if (count == 0 || count > 9 || at[count] != kCR || at[count + 1] != kLF) return false;
   next_ += static_cast<size_t>(count) + 2;
-  *line = DigitLine{static_cast<int32_t>(number), count, at};
+  *line = DigitLine{static_cast<int32_t>(value), count, at};
   return true;
 }
 

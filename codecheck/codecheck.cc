@@ -107,7 +107,7 @@ void RunCodecheck() {
     if (Reader.ReadDigitLine(&line)) {  // the common line, taken whole
       current = line.value;
     } else {
-      line.count = 0;
+      // Any other line, or the end of the answer: the reader's general way.
       bool at_end = Reader.AtEnd();
       IoCheck();
       if (at_end) break;

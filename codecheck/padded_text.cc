@@ -28,6 +28,30 @@ uint64_t EightDigits(uint32_t value) {
          uint64_t{kPairs[low / 100]} << 32 | uint64_t{kPairs[low % 100]} << 48;
 }
 
+// Puts a padded text of `length` characters in place: its first eight
+// characters (or all of a shorter text) in `low`, the ninth and tenth in
+// the low bytes of `high`. Only the first `length` bytes change; the bytes
+// behind stay. The stores are the pieces a record is copied in, the first
+// eight bytes and the two behind them, so that the copy reads each piece
+// whole from one store rather than waiting for several to merge.
+void StorePadded(DigitString& text, uint64_t low, uint64_t high, uint8_t length) {
+  if (length <= 8) {
+    uint64_t mask = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+    uint64_t old;
+    std::memcpy(&old, text.text, 8);
+    low = (low & mask) | (old & ~mask);
+    std::memcpy(text.text, &low, 8);
+  } else {
+    uint16_t behind = length == 10
+                          ? static_cast<uint16_t>(high)
+                          : static_cast<uint16_t>((high & 0xFF) |
+                                                  uint64_t{static_cast<uint8_t>(text.text[9])} << 8);
+    std::memcpy(text.text, &low, 8);
+    std::memcpy(text.text + 8, &behind, 2);
+  }
+  text.length = length;
+}
+
 }  // namespace
 
 void AssignDecimal(DigitString& text, int32_t value) {
@@ -57,32 +81,15 @@ void AssignPadded(DigitString& text, int32_t value, uint8_t length) {
     return;
   }
   uint32_t number = static_cast<uint32_t>(value);
-  if (length <= 8) {
-    uint64_t digits = EightDigits(number) >> (8 * (8 - length));
-    uint64_t mask = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
-    uint64_t old;
-    std::memcpy(&old, text.text, 8);
-    uint64_t merged = (digits & mask) | (old & ~mask);
-    std::memcpy(text.text, &merged, 8);
+  if (length <= 8) return StorePadded(text, EightDigits(number) >> (8 * (8 - length)), 0, length);
+  uint32_t lead = number / 100000000;  // the first one or two characters
+  uint64_t digits = EightDigits(number % 100000000);
+  if (length == 10) {
+    StorePadded(text, uint64_t{'0' + lead / 10} | uint64_t{'0' + lead % 10} << 8 | digits << 16,
+                digits >> 48, length);
   } else {
-    // Stored as the first eight characters and the two bytes behind them,
-    // the pieces a record is copied in, so that the copy reads each piece
-    // whole from one store rather than waiting for several to merge.
-    uint32_t lead = number / 100000000;  // the first one or two characters
-    uint64_t digits = EightDigits(number % 100000000);
-    uint64_t first;
-    uint16_t behind;
-    if (length == 10) {
-      first = uint64_t{'0' + lead / 10} | uint64_t{'0' + lead % 10} << 8 | digits << 16;
-      behind = static_cast<uint16_t>(digits >> 48);
-    } else {
-      first = uint64_t{'0' + lead} | digits << 8;
-      behind = static_cast<uint16_t>(digits >> 56 | uint64_t{static_cast<uint8_t>(text.text[9])} << 8);
-    }
-    std::memcpy(text.text, &first, 8);
-    std::memcpy(text.text + 8, &behind, 2);
+    StorePadded(text, uint64_t{'0' + lead} | digits << 8, digits >> 56, length);
   }
-  text.length = length;
 }
 
 void AssignPaddedDigits(DigitString& text, const unsigned char* digits, int count,
@@ -108,22 +115,7 @@ void AssignPaddedDigits(DigitString& text, const unsigned char* digits, int coun
     low = kZeros;
     high = a << (8 * (shift - 8)) | zeros(shift - 8);
   }
-  // Only the first `length` bytes change, the bytes behind stay, and the
-  // stores are the pieces a record is copied in (see AssignPadded).
-  if (length <= 8) {
-    uint64_t mask = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
-    uint64_t old;
-    std::memcpy(&old, text.text, 8);
-    low = (low & mask) | (old & ~mask);
-    std::memcpy(text.text, &low, 8);
-  } else {
-    uint16_t behind = length == 10 ? static_cast<uint16_t>(high)
-                                   : static_cast<uint16_t>((high & 0xFF) |
-                                                           uint64_t{static_cast<uint8_t>(text.text[9])} << 8);
-    std::memcpy(text.text, &low, 8);
-    std::memcpy(text.text + 8, &behind, 2);
-  }
-  text.length = length;
+  StorePadded(text, low, high, length);
 }
 
 void DigitsText(uint64_t value, int length, char* out) {

@@ -178,15 +178,15 @@ ChildResult RunChild(const std::function<void()>& body,
   return Wait(pid, options, sink);
 }
 
-std::string ProgramUnderTest(const std::string& native_path) {
-  const char* directory = std::getenv("CHECKERS_PROGRAMS");
-  if (directory == nullptr || *directory == '\0') return native_path;
-  return std::string(directory) + "/" + native_path.substr(native_path.rfind('/') + 1) + ".exe";
-}
-
 bool TestingWindowsPrograms() {
   const char* directory = std::getenv("CHECKERS_PROGRAMS");
   return directory != nullptr && *directory != '\0';
+}
+
+std::string ProgramUnderTest(const std::string& native_path) {
+  if (!TestingWindowsPrograms()) return native_path;
+  return std::string(std::getenv("CHECKERS_PROGRAMS")) + "/" +
+         native_path.substr(native_path.rfind('/') + 1) + ".exe";
 }
 
 ChildResult RunProgram(const std::string& path,
