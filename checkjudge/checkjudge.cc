@@ -1,45 +1,31 @@
 #include "checkjudge/checkjudge.h"
 
-
 #include <cstdio>
 
 #include "checkjudge/command_line.h"
+#include "checkjudge/judge_platform.h"
+#include "checkjudge/message.h"
 #include "checkjudge/protocol.h"
 #include "checkjudge/system.h"
 #include "checkjudge/verdict.h"
 #include "chkio/failure.h"
 #include "chkio/text_reader.h"
+#include "codecheck/codecheck.h"
+#include "segcheck/segcheck.h"
 
 namespace checkjudge {
 namespace {
 
 constexpr char kVersion[] = "checkjudge 1.0\n";
 
-void Say(FILE* stream, const std::string& text) { WriteMessage(stream, text); }
-
-// Reads the staged task input as the checker will, with the same reader, so
-// a malformed number in it is told from one in the contestant's output.
-bool InputIsMalformed(const std::string& path, bool segcheck) {
-  static chkio::TextReader reader;
-  reader.Reset();
-  chkio::PendingFailure = 0;
-  reader.Open(path.c_str());
-  int32_t count = reader.ReadNumber();
-  reader.SkipLine();
-  if (segcheck) {
-    // The count and the segments, as 16-bit values like segcheck keeps them.
-    int16_t segments = static_cast<int16_t>(static_cast<uint16_t>(count));
-    for (int i = 1; i <= segments && chkio::PendingFailure == 0; ++i) {
-      reader.ReadNumber();
-      reader.ReadNumber();
-      reader.SkipLine();
-    }
-  }
-  bool malformed = chkio::PendingFailure == 106;
-  if (reader.IsOpen()) reader.Close();
-  chkio::PendingFailure = 0;
-  return malformed;
+// The time limit as a user wrote it: "0.5 s", "30 s".
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", seconds);
+  return text;
 }
+
+bool Say(FILE* stream, const std::string& text) { return WriteMessage(stream, text); }
 
 // "segcheck" or "codecheck" from the program's file name, or empty.
 std::string CheckerKind(const std::string& path) {
@@ -50,62 +36,109 @@ std::string CheckerKind(const std::string& path) {
   return "";
 }
 
-// Runs the checker over the staged files and gathers what it left.
-Outcome RunChecker(const Invocation& invocation, const std::string& program,
-                   const std::string& directory) {
-  Outcome outcome;
-  outcome.segcheck = CheckerKind(program) == "segcheck";
-  bool missing = false;
-  std::string error;
-  if (!StageFile(invocation.input, directory + "/input.txt", invocation.raw, &missing, &error)) {
-    outcome.trouble = "the task input cannot be read (" + error + ")";
-    return outcome;
+// The correct-answer file the judge hands over, if any.
+std::string AnswerFile(const Invocation& invocation) {
+  const std::vector<std::string>& files = invocation.files;
+  switch (invocation.protocol) {
+    case Protocol::kTestlib: return files.size() > 2 ? files[2] : "";
+    case Protocol::kKattis: return files.size() > 1 ? files[1] : "";
+    case Protocol::kEjudge: return files.size() > 2 ? files[2] : "";
+    case Protocol::kCms: return files.size() > 1 ? files[1] : "";
   }
-  if (!StageFile(invocation.output, directory + "/output.txt", invocation.raw, &missing,
-                 &error)) {
-    if (missing) {
-      outcome.output_missing = true;
-    } else {
-      outcome.trouble = error;
-    }
-    return outcome;
-  }
-  if (InputIsMalformed(directory + "/input.txt", outcome.segcheck)) {
-    outcome.input_malformed = true;
-    return outcome;
-  }
-  std::vector<std::string> arguments;
-  if (outcome.segcheck) arguments.push_back(*invocation.test);
-  const std::string captured = directory + "/checker-output";
-  RunResult run =
-      RunProgram(program, arguments, directory, captured, invocation.timeout_seconds);
-  std::string printed = ReadWholeFile(captured);
-  outcome.report = outcome.segcheck ? printed : ReadWholeFile(directory + "/res.txt");
-  if (!outcome.segcheck) outcome.message = printed;
-  if (!run.error.empty()) {
-    outcome.trouble = run.error;
-  } else if (run.timed_out) {
-    outcome.trouble = "the checker ran longer than the time limit and was killed";
-  } else if (StopSignal() != 0) {
-    outcome.trouble = "checkjudge was told to stop";
-  } else if (!run.exited) {
-    outcome.trouble = "the checker was ended by signal " + std::to_string(run.signal);
-  }
-  outcome.ran = run.exited;
-  outcome.exit_code = run.exit_code;
-  return outcome;
+  return "";
 }
 
-// Hands the verdict over; a message that cannot be written where the judge
-// reads it makes the run a judge error, never a silent verdict.
+// segcheck's test number when the judge passes none: ejudge's own, else
+// the test whose answer size the correct answer has; empty when neither.
+std::string FindTestNumber(const Invocation& invocation) {
+  if (invocation.protocol == Protocol::kEjudge) {
+    std::string number = EnvironmentValue("EJUDGE_TEST_NUM");
+    if (!number.empty()) return number;
+  }
+  std::string answer = AnswerFile(invocation);
+  if (answer.empty()) return "";
+  // The answer's count, read as the checkers read numbers.
+  static chkio::TextReader reader;
+  reader.Reset();
+  chkio::PendingFailure = 0;
+  reader.Open(answer.c_str());
+  int32_t count = reader.ReadNumber();
+  bool read = chkio::PendingFailure == 0;
+  if (reader.IsOpen()) reader.Close();
+  chkio::PendingFailure = 0;
+  if (!read) return "";
+  switch (count) {
+    case 2: return "1";
+    case 4: return "2";
+    case 167: return "3";  // test 4 has the same size and the same check
+  }
+  return "";
+}
+
+// Runs the checker inside checkjudge over the judge's open files.
+void RunChecker(const Invocation& invocation, const RunFiles& files, const std::string& test,
+                bool segcheck, MessageBuilder& report, Outcome* outcome) {
+  JudgePlatform platform(chkio::RealPlatform(), files, report);
+  chkio::Platform* before = chkio::SetPlatform(&platform);
+  try {
+    if (segcheck) {
+      const char* argv[] = {"segcheck", test.c_str(), nullptr};
+      segcheck::RunSegcheck(2, argv);
+    } else {
+      codecheck::RunCodecheck();
+    }
+  } catch (const CheckerEnded& end) {
+    outcome->ran = true;
+    outcome->exit_code = end.exit_code;
+  }
+  chkio::SetPlatform(before);
+  report.Finish();
+  outcome->report = report.facts();
+  outcome->message = platform.printed();
+  outcome->input_malformed = outcome->exit_code == 106 && platform.input_open();
+  if (!platform.trouble().empty()) outcome->trouble = platform.trouble();
+  if (invocation.keep && !platform.run_directory().empty()) {
+    Say(stderr, "checkjudge: the run directory is " + platform.run_directory() + "\n");
+  }
+  platform.Finish();
+}
+
+// Writes a feedback or result file the way the checkers write theirs: a
+// link, a directory or a file of two names under the name is refused.
+bool WriteFeedback(const std::string& path, const std::string& content, std::string* error) {
+  chkio::Platform& real = chkio::RealPlatform();
+  chkio::Handle handle;
+  chkio::FailureCode code = real.Create(path.c_str(), false, &handle);
+  if (code == 5) {
+    *error = "refused: a link, a directory or a file of two names is there, or no right";
+    return false;
+  }
+  if (code == 0) {
+    size_t put = 0;
+    code = real.Write(handle, content.data(), content.size(), &put);
+    if (code == 0 && put < content.size()) code = 101;
+    chkio::FailureCode closed = real.Close(handle);
+    if (code == 0) code = closed;
+  }
+  if (code != 0) *error = "failure code " + std::to_string(code);
+  return code == 0;
+}
+
+// Hands the verdict over; a message or score that cannot be written where
+// the judge reads it makes the run a judge error, never a silent verdict.
 int Hand(const Delivery& delivery) {
   int exit_code = delivery.exit_code;
+  std::string error;
   if (!delivery.file_path.empty() &&
-      !WriteWholeFile(delivery.file_path, delivery.file_content)) {
-    Say(stderr, "judge error: checkjudge cannot write " + delivery.file_path + "\n");
+      !WriteFeedback(delivery.file_path, delivery.file_content, &error)) {
+    Say(stderr, Printable("judge error: checkjudge cannot write " + delivery.file_path + " (" +
+                          error + ")") + "\n");
     exit_code = delivery.failed_exit_code;
   }
-  Say(stdout, delivery.standard_output);
+  if (!delivery.standard_output.empty() && !Say(stdout, delivery.standard_output)) {
+    Say(stderr, "judge error: checkjudge cannot write its verdict to standard output\n");
+    exit_code = delivery.failed_exit_code;
+  }
   Say(stderr, delivery.standard_error);
   return exit_code;
 }
@@ -114,53 +147,64 @@ int Hand(const Delivery& delivery) {
 
 int RunCheckjudge(const std::vector<std::string>& arguments) {
   ParseResult parsed = ParseCommandLine(arguments);
-  if (parsed.help) {
-    Say(stdout, kUsage);
-    return 0;
-  }
-  if (parsed.version) {
-    Say(stdout, kVersion);
-    return 0;
-  }
+  if (parsed.help) return Say(stdout, kUsage) ? 0 : 1;
+  if (parsed.version) return Say(stdout, kVersion) ? 0 : 1;
   if (!parsed.invocation) {
     return Hand(DeliverUsageError(arguments.empty() ? "" : arguments[0],
-                                  "judge error: " + parsed.error + "\n" + kUsage));
+                                  Printable("judge error: " + parsed.error) + "\n" + kUsage));
   }
   const Invocation& invocation = *parsed.invocation;
-  CatchStopSignals();
+  CatchStopSignals(invocation.timeout_seconds);
 
   Outcome outcome;
-  std::string program = FindProgram(invocation.program);
-  std::string kind = CheckerKind(program);
-  std::string directory;
-  if (program.empty()) {
-    outcome.trouble = "no program " + invocation.program + " beside checkjudge or on PATH";
-  } else if (kind.empty()) {
-    outcome.trouble = "the program " + program + " is neither segcheck nor codecheck";
-  } else if (kind == "segcheck" && !invocation.test) {
+  MessageBuilder report(MessageBudget(invocation), MessageCost(invocation));
+  std::string kind = CheckerKind(invocation.program);
+  outcome.segcheck = kind == "segcheck";
+  std::string test = invocation.test ? *invocation.test : "";
+  if (outcome.segcheck && test.empty()) test = FindTestNumber(invocation);
+  RunFiles files;
+  files.raw = invocation.raw;
+  files.keep = invocation.keep;
+  files.workdir = invocation.workdir.empty() ? DefaultWorkdir() : invocation.workdir;
+  files.report_on_standard_output = outcome.segcheck;
+  std::string error;
+  if (kind.empty()) {
+    outcome.trouble = "the program " + invocation.program + " is neither segcheck nor codecheck";
+  } else if (outcome.segcheck && test.empty()) {
     outcome.trouble = "segcheck needs a test number (--test N)";
+  } else if (OpenEnd end = OpenJudgeFile(invocation.input, &files.input, &error);
+             end != OpenEnd::kOpened) {
+    if (end != OpenEnd::kStopped) outcome.trouble = "the task input cannot be read (" + error + ")";
+  } else if (end = OpenJudgeFile(invocation.output, &files.output, &error);
+             end != OpenEnd::kOpened) {
+    // Only a missing file is the contestant's; the rest is the judge's.
+    if (end == OpenEnd::kMissing) {
+      outcome.output_missing = true;
+    } else if (end == OpenEnd::kRefused) {
+      outcome.trouble = "the contestant's output cannot be read (" + error + ")";
+    }
   } else {
-    std::string error;
-    std::string base = invocation.workdir.empty() ? DefaultWorkdir() : invocation.workdir;
-    directory = MakeRunDirectory(base, &error);
-    if (directory.empty()) {
-      outcome.trouble = error;
-    } else {
-      outcome = RunChecker(invocation, program, directory);
-    }
+    RunChecker(invocation, files, test, outcome.segcheck, report, &outcome);
   }
-  if (!directory.empty()) {
-    if (invocation.keep) {
-      Say(stderr, "checkjudge: the run directory is " + directory + "\n");
-    } else {
-      RemoveRunDirectory(directory);
-    }
-  }
+  CloseJudgeFile(files.input);
+  CloseJudgeFile(files.output);
   // A judge that stops the run itself gets no verdict, as if the signal had
-  // ended checkjudge, but the checker is gone and the directory removed.
+  // ended checkjudge; the run directory is gone already.
   if (StopSignal() != 0) return 128 + StopSignal();
+  if (TimedOut() && outcome.trouble.empty()) {
+    outcome.trouble = "the checker ran longer than the time limit of " +
+                      Seconds(invocation.timeout_seconds);
+  }
   Judgement judgement = Judge(outcome);
-  return Hand(Deliver(invocation, judgement.verdict, MessageText(judgement, outcome)));
+  // What the headline had no room for comes after the report.
+  std::string after;
+  std::string trouble = Printable(outcome.trouble);
+  if (!trouble.empty() && judgement.headline.find(trouble) == std::string::npos) {
+    after += trouble + "\n";
+  }
+  after += Printable(Cp866ToUtf8(outcome.message));
+  if (!after.empty() && after.back() != '\n') after += '\n';
+  return Hand(Deliver(invocation, judgement.verdict, report.Compose(judgement.headline, after)));
 }
 
 }  // namespace checkjudge

@@ -1,6 +1,7 @@
 #include "checkjudge/command_line.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace checkjudge {
 
@@ -14,16 +15,19 @@ const char kUsage[] =
     "  kattis   input answer feedback_dir [args] < contestant_output\n"
     "  ejudge   input output [correct [more...]]\n"
     "  cms      input correct contestant [more...]\n"
-    "PROGRAM is segcheck, codecheck or a path holding a slash.\n"
+    "PROGRAM is segcheck or codecheck, or a path whose file name begins\n"
+    "with one of them; the checker runs inside checkjudge.\n"
     "\n"
     "options:\n"
     "  --test N           segcheck's test number (also among kattis's args)\n"
     "  --raw              hand the files over byte for byte (no CR LF)\n"
-    "  --timeout SECONDS  kill a checker still running then: judge error\n"
+    "  --timeout SECONDS  stop a check still running then: judge error\n"
+    "  --message-limit BYTES\n"
+    "                     the longest message (default: what the judge keeps)\n"
     "  --workdir DIR      where the private run directory is made\n"
     "                     (default: TMPDIR, then /tmp)\n"
     "  --keep             leave the run directory and print its path\n"
-    "  --help, --version\n";
+    "  --help, --version  (alone)\n";
 
 namespace {
 
@@ -35,6 +39,11 @@ std::optional<Protocol> ProtocolNamed(const std::string& name) {
   return std::nullopt;
 }
 
+// The bounds of --message-limit: room for a headline and a line or two,
+// and no more than a message held in memory should take.
+constexpr unsigned long long kSmallestMessage = 256;
+constexpr unsigned long long kLargestMessage = 1ull << 30;
+
 ParseResult Error(std::string text) {
   ParseResult result;
   result.error = std::move(text);
@@ -44,9 +53,12 @@ ParseResult Error(std::string text) {
 }  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
-  for (const std::string& argument : arguments) {
-    if (argument == "--help") return ParseResult{std::nullopt, true, false, ""};
-    if (argument == "--version") return ParseResult{std::nullopt, false, true, ""};
+  // Only alone: among a judge's arguments they would read as a verdict.
+  if (arguments.size() == 1 && arguments[0] == "--help") {
+    return ParseResult{std::nullopt, true, false, ""};
+  }
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    return ParseResult{std::nullopt, false, true, ""};
   }
   if (arguments.size() < 2) return Error("a protocol and a program are needed");
   std::optional<Protocol> protocol = ProtocolNamed(arguments[0]);
@@ -81,11 +93,22 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       if (end == text.c_str() || *end != '\0' || !(invocation.timeout_seconds > 0)) {
         return Error("--timeout needs a positive number of seconds");
       }
+    } else if (argument == "--message-limit") {
+      if (!value(&text)) return Error("--message-limit needs a number of bytes");
+      char* end = nullptr;
+      unsigned long long bytes = std::strtoull(text.c_str(), &end, 10);
+      if (end == text.c_str() || *end != '\0' || text[0] == '-' || bytes < kSmallestMessage ||
+          bytes > kLargestMessage) {
+        return Error("--message-limit needs a number of bytes from " +
+                     std::to_string(kSmallestMessage) + " to " + std::to_string(kLargestMessage));
+      }
+      invocation.message_limit = static_cast<size_t>(bytes);
     } else {
       files.push_back(argument);
     }
   }
 
+  invocation.files = files;
   switch (invocation.protocol) {
     case Protocol::kTestlib:
       if (files.size() < 3) return Error("testlib passes: input output answer [result [-appes]]");

@@ -2,6 +2,7 @@
 // the files the judge passed, read from checkjudge's command line.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,15 +21,17 @@ struct Invocation {
   double timeout_seconds = 0;         // 0: no limit
   std::string workdir;                // where the run directory goes
   bool keep = false;                  // leave the run directory
+  size_t message_limit = 0;           // bytes of message; 0: the judge's own
   std::string input;                  // the task input
   std::string output;                 // the contestant's output; empty: stdin
   std::string feedback_dir;           // kattis
   std::string result_file;            // testlib, optional
   bool appes = false;                 // testlib: the result file is XML
+  std::vector<std::string> files;     // the judge's arguments, in order
 };
 
 /// The result of reading the command line: an invocation, or a request for
-/// help or the version, or an error to report.
+/// help or the version (as the only argument), or an error to report.
 struct ParseResult {
   std::optional<Invocation> invocation;
   bool help = false;

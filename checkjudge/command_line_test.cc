@@ -35,7 +35,7 @@ TEST(CommandLine, ReadsEachJudgesFiles) {
 TEST(CommandLine, TakesOptionsAmongTheJudgesArguments) {
   ParseResult parsed = ParseCommandLine({"kattis", "segcheck", "--raw", "in", "ans", "fb",
                                          "--test", "3", "--timeout", "2.5", "--keep",
-                                         "--workdir", "/w"});
+                                         "--workdir", "/w", "--message-limit", "1000"});
   ASSERT_TRUE(parsed.invocation) << parsed.error;
   EXPECT_EQ(parsed.invocation->test, "3");
   EXPECT_TRUE(parsed.invocation->raw);
@@ -43,6 +43,8 @@ TEST(CommandLine, TakesOptionsAmongTheJudgesArguments) {
   EXPECT_DOUBLE_EQ(parsed.invocation->timeout_seconds, 2.5);
   EXPECT_EQ(parsed.invocation->workdir, "/w");
   EXPECT_EQ(parsed.invocation->feedback_dir, "fb");
+  EXPECT_EQ(parsed.invocation->message_limit, 1000u);
+  EXPECT_EQ(parsed.invocation->files, (std::vector<std::string>{"in", "ans", "fb"}));
 }
 
 TEST(CommandLine, RefusesWhatNoJudgeSends) {
@@ -50,13 +52,28 @@ TEST(CommandLine, RefusesWhatNoJudgeSends) {
            {}, {"testlib"}, {"domjudge", "codecheck", "a", "b", "c"},
            {"testlib", "codecheck", "in", "out"}, {"cms", "codecheck", "in", "correct"},
            {"ejudge", "codecheck", "in", "out", "--timeout", "soon"},
-           {"ejudge", "codecheck", "in", "out", "--test"}}) {
+           {"ejudge", "codecheck", "in", "out", "--test"},
+           {"ejudge", "codecheck", "in", "out", "--message-limit", "255"},
+           {"ejudge", "codecheck", "in", "out", "--message-limit", "-1000"},
+           {"ejudge", "codecheck", "in", "out", "--message-limit", "10k"}}) {
     ParseResult parsed = ParseCommandLine(arguments);
     EXPECT_FALSE(parsed.invocation);
     EXPECT_FALSE(parsed.error.empty());
   }
   EXPECT_TRUE(ParseCommandLine({"--help"}).help);
-  EXPECT_TRUE(ParseCommandLine({"cms", "--version"}).version);
+  EXPECT_TRUE(ParseCommandLine({"--version"}).version);
+}
+
+// Among a judge's arguments --help and --version are no requests: their
+// exit code 0 would read as "accepted".
+TEST(CommandLine, TakesHelpAndVersionOnlyAlone) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"ejudge", "codecheck", "in", "/nonexistent", "--version"},
+           {"testlib", "codecheck", "in", "out", "ans", "--help"},
+           {"--version", "x"}}) {
+    ParseResult parsed = ParseCommandLine(arguments);
+    EXPECT_FALSE(parsed.help || parsed.version) << arguments.back();
+  }
 }
 
 }  // namespace

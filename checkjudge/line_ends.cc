@@ -24,23 +24,4 @@ size_t ConvertLineEnds(const char* block, size_t size, bool* after_cr, char* out
   return put;
 }
 
-CopyEnd CopyStaged(const std::function<long(char*, size_t)>& read,
-                   const std::function<bool(const char*, size_t)>& write, bool raw) {
-  static char block[1 << 16];
-  static char converted[2 << 16];
-  bool after_cr = false;  // the byte before this block was a CR
-  for (;;) {
-    long count = read(block, sizeof block);
-    if (count < 0) return CopyEnd::kReadFailed;
-    if (count == 0) return CopyEnd::kDone;
-    size_t size = static_cast<size_t>(count);
-    const char* bytes = block;
-    if (!raw) {
-      size = ConvertLineEnds(block, size, &after_cr, converted);
-      bytes = converted;
-    }
-    if (!write(bytes, size)) return CopyEnd::kWriteFailed;
-  }
-}
-
 }  // namespace checkjudge

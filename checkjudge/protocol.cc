@@ -3,6 +3,8 @@
 namespace checkjudge {
 namespace {
 
+constexpr char kCmsPrefix[] = "ADMIN_MESSAGE: ";
+
 // testlib's exit codes and outcome names.
 int TestlibCode(Verdict verdict) {
   switch (verdict) {
@@ -55,7 +57,7 @@ std::string CmsMessage(Verdict verdict, const std::string& message) {
   while (start < message.size()) {
     size_t end = message.find('\n', start);
     if (end == std::string::npos) end = message.size();
-    text += "ADMIN_MESSAGE: " + message.substr(start, end - start) + "\n";
+    text += kCmsPrefix + message.substr(start, end - start) + "\n";
     start = end + 1;
   }
   return text;
@@ -71,7 +73,36 @@ const char* ProtocolName(Protocol protocol) {
   return "";
 }
 
+// The XML result file's frame around the message, with room to spare.
+constexpr size_t kXmlFrame = 128;
+
+size_t CmsCost(std::string_view line) { return sizeof kCmsPrefix - 1 + line.size() + 1; }
+
+size_t XmlCost(std::string_view line) { return XmlEscaped(std::string(line)).size() + 1; }
+
 }  // namespace
+
+size_t MessageBudget(const Invocation& invocation) {
+  size_t budget = invocation.message_limit;
+  if (budget == 0) {
+    switch (invocation.protocol) {
+      case Protocol::kTestlib: budget = 30000; break;
+      case Protocol::kKattis: budget = 48000; break;
+      case Protocol::kEjudge: budget = 60000; break;
+      case Protocol::kCms: budget = 48000; break;
+    }
+  }
+  if (invocation.protocol == Protocol::kTestlib && !invocation.result_file.empty()) {
+    budget = budget > 2 * kXmlFrame ? budget - kXmlFrame : budget / 2;
+  }
+  return budget;
+}
+
+LineCost MessageCost(const Invocation& invocation) {
+  if (invocation.protocol == Protocol::kCms) return CmsCost;
+  if (invocation.protocol == Protocol::kTestlib && !invocation.result_file.empty()) return XmlCost;
+  return PlainCost;
+}
 
 Delivery Deliver(const Invocation& invocation, Verdict verdict, const std::string& message) {
   Delivery delivery = DeliverUsageError(ProtocolName(invocation.protocol), "");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "checkjudge/command_line.h"
+#include "checkjudge/message.h"
 #include "checkjudge/verdict.h"
 
 namespace checkjudge {
@@ -19,6 +20,14 @@ struct Delivery {
   std::string file_path;  // a file to write, when not empty
   std::string file_content;
 };
+
+/// The bytes a message may take under the protocol of `invocation`:
+/// --message-limit, or what the judge keeps of a message by default.
+size_t MessageBudget(const Invocation& invocation);
+
+/// How the protocol of `invocation` counts a message line: with the prefix
+/// it puts before each, or as escaped in its XML result file.
+LineCost MessageCost(const Invocation& invocation);
 
 /// The delivery of `verdict` with `message` (UTF-8, LF line ends) under the
 /// protocol of `invocation`.

@@ -1,12 +1,14 @@
-// checkjudge's way to the operating system: its private run directory, the
-// staged copies of the judge's files, the checker's process, and cleanup on
-// the judge's signals. The only code of checkjudge that includes system
-// headers.
+// checkjudge's way to the operating system: the judge's files, read as
+// streams that a stop request interrupts; the private run directory; the
+// stop requests (signals, console events, the --timeout timer); and its own
+// messages. The only code of checkjudge that includes system headers.
 #pragma once
 
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace checkjudge {
 
@@ -16,8 +18,42 @@ extern const char kPathSeparators[];
 
 /// Writes a UTF-8 message to `stream` (stdout or stderr) at once; on a
 /// Windows console as wide characters, so it shows right whatever the
-/// console's code page.
-void WriteMessage(FILE* stream, const std::string& text);
+/// console's code page. False when the bytes did not all go.
+bool WriteMessage(FILE* stream, const std::string& text);
+
+/// Puts the null device on each standard stream the judge left closed, so
+/// that no file opened later takes its number and is read or written as
+/// that stream; a closed standard input is remembered and refused as the
+/// contestant's output.
+void GuardStandardStreams();
+
+/// A judge's file open for reading: a regular file or a pipe.
+struct JudgeFile {
+  intptr_t native = -1;  // the descriptor, or the Windows handle
+  bool owned = false;    // opened here (standard input is not)
+  bool pipe = false;     // reads may wait for a writer
+};
+
+/// How an open of a judge's file ended.
+enum class OpenEnd {
+  kOpened,
+  kMissing,  // no file under the name: the contestant wrote none
+  kRefused,  // anything else (no right, a directory, a device, a bad name)
+  kStopped,  // a stop request arrived while the open waited (a FIFO)
+};
+
+/// Opens the judge's file `path` (standard input when empty) for reading.
+/// A regular file, a FIFO or a pipe is taken; a directory, a device or
+/// anything else is refused. Waiting for a FIFO's writer ends at a stop
+/// request. `error` tells what went wrong.
+OpenEnd OpenJudgeFile(const std::string& path, JudgeFile* file, std::string* error);
+
+/// Reads up to `size` bytes: the count, 0 at the end, -1 on failure (with
+/// `error` set), -2 when a stop request arrived while it waited.
+long ReadJudgeFile(JudgeFile& file, char* buffer, size_t size, std::string* error);
+
+/// Releases the file when it was opened here.
+void CloseJudgeFile(JudgeFile& file);
 
 /// Makes a new directory only this user can enter (mode 0700) in `base`;
 /// empty on failure, with `error` set.
@@ -26,48 +62,26 @@ std::string MakeRunDirectory(const std::string& base, std::string* error);
 /// Where run directories go when no --workdir is given: TMPDIR, then /tmp.
 std::string DefaultWorkdir();
 
-/// Copies the file `from` (standard input when empty) to the new file `to`,
-/// making every LF that no CR precedes CR LF unless `raw`. Streams in
-/// blocks. False, with `error` set, when `from` cannot be read or `to`
-/// cannot be written; `missing` tells that `from` could not be opened.
-bool StageFile(const std::string& from, const std::string& to, bool raw,
-               bool* missing, std::string* error);
-
-/// How a checker's run ended.
-struct RunResult {
-  bool exited = false;   // ended by itself with exit_code
-  int exit_code = -1;
-  int signal = 0;        // the signal that ended it
-  bool timed_out = false;
-  std::string error;     // it could not be started
-};
-
-/// Runs `program` with `arguments` in `directory`, standard input empty and
-/// standard output to `output_file`; kills it and all it started after
-/// `timeout_seconds` (0: no limit) or when checkjudge is told to stop.
-RunResult RunProgram(const std::string& program,
-                     const std::vector<std::string>& arguments,
-                     const std::string& directory, const std::string& output_file,
-                     double timeout_seconds);
-
-/// The path of a checker: a name with a slash as it is; otherwise the file
-/// of that name beside checkjudge's own program, then on PATH.
-std::string FindProgram(const std::string& name);
-
-/// The whole content of a file; empty when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
-
-/// Writes `content` as the file `path`; false on failure.
-bool WriteWholeFile(const std::string& path, const std::string& content);
-
-/// Removes the run directory and everything in it.
+/// Removes the run directory and everything in it, never following a link.
 void RemoveRunDirectory(const std::string& directory);
 
-/// Routes SIGTERM, SIGINT and SIGHUP to a flag, so a run that is stopped
-/// still kills its checker and removes its directory.
-void CatchStopSignals();
+/// Routes SIGTERM, SIGINT and SIGHUP (Ctrl-C, Ctrl-Break and closing the
+/// console on Windows) to the stop flag, and sets it after
+/// `timeout_seconds` (0: never). Once the flag is set, a read or an open
+/// that waits is broken off. A closed pipe and a file-size limit no longer
+/// end the process: the write fails with its code instead.
+void CatchStopSignals(double timeout_seconds);
 
-/// The stop signal that has arrived, or 0.
+/// The flag that turns non-zero at the first stop request or the timeout.
+volatile std::sig_atomic_t* StopFlag();
+
+/// The stop signal that has arrived (as its POSIX number), or 0.
 int StopSignal();
+
+/// Whether the --timeout timer ran out.
+bool TimedOut();
+
+/// The value of the environment variable `name`; empty when unset.
+std::string EnvironmentValue(const char* name);
 
 }  // namespace checkjudge

@@ -1,11 +1,9 @@
-#include "checkjudge/system.h"
-
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,22 +11,78 @@
 #include <cstring>
 #include <filesystem>
 
-#include "checkjudge/line_ends.h"
+#include "checkjudge/system.h"
 
 namespace checkjudge {
 namespace {
 
-volatile sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_stop_flag = 0;
+volatile std::sig_atomic_t g_stop_signal = 0;
+volatile std::sig_atomic_t g_timed_out = 0;
+bool g_input_closed = false;
 
-void OnStop(int signal_number) { g_stop = signal_number; }
+// One timer serves both the --timeout limit and the stop: once a stop has
+// come, it fires every 10 ms, so an open or a read that began to wait just
+// after the flag was looked at is still broken off at once.
+timer_t g_timer;
+bool g_have_timer = false;
+constexpr long kKickNanoseconds = 10 * 1000 * 1000;
 
-double Now() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+void Kick() {
+  if (!g_have_timer) return;
+  struct itimerspec every = {};
+  every.it_value.tv_nsec = kKickNanoseconds;
+  every.it_interval.tv_nsec = kKickNanoseconds;
+  timer_settime(g_timer, 0, &every, nullptr);  // safe in a signal handler
 }
 
-bool WriteAll(int fd, const char* bytes, size_t size) {
+void OnStop(int signal_number) {
+  if (g_stop_signal == 0) g_stop_signal = signal_number;
+  g_stop_flag = 1;
+  Kick();
+}
+
+void OnTimer(int) {
+  if (g_stop_flag == 0) {
+    g_timed_out = 1;
+    g_stop_flag = 1;
+  }
+}
+
+std::string SystemError(const std::string& what) {
+  return what + ": " + std::strerror(errno);
+}
+
+// Waits until `fd` (non-blocking) can be read, or a stop arrives.
+bool WaitReadable(int fd) {
+  while (g_stop_flag == 0) {
+    struct pollfd wanted = {fd, POLLIN, 0};
+    if (poll(&wanted, 1, 100) > 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const char kPathSeparators[] = "/";
+
+void GuardStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+    if (fd == 0) g_input_closed = true;
+  }
+}
+
+bool WriteMessage(FILE* stream, const std::string& text) {
+  std::fflush(stream);
+  int fd = fileno(stream);
+  const char* bytes = text.data();
+  size_t size = text.size();
   while (size > 0) {
     ssize_t n = write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
@@ -39,17 +93,93 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
   return true;
 }
 
-std::string SystemError(const std::string& what) {
-  return what + ": " + std::strerror(errno);
+OpenEnd OpenJudgeFile(const std::string& path, JudgeFile* file, std::string* error) {
+  *file = JudgeFile();
+  struct stat info;
+  if (path.empty()) {
+    if (g_input_closed) {
+      *error = "standard input is closed";
+      return OpenEnd::kRefused;
+    }
+    if (fstat(STDIN_FILENO, &info) != 0) {
+      *error = SystemError("standard input cannot be read");
+      return OpenEnd::kRefused;
+    }
+    // A terminal is read as it is typed; any other device is no answer.
+    bool terminal = S_ISCHR(info.st_mode) && isatty(STDIN_FILENO);
+    if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) &&
+        !terminal) {
+      *error = "standard input is neither a file nor a pipe";
+      return OpenEnd::kRefused;
+    }
+    file->native = STDIN_FILENO;
+    file->pipe = !S_ISREG(info.st_mode);
+    return OpenEnd::kOpened;
+  }
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) {
+      *error = SystemError("cannot open " + path);
+      return OpenEnd::kMissing;
+    }
+    *error = SystemError("cannot open " + path);
+    return OpenEnd::kRefused;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    *error = path + " is a directory";
+    return OpenEnd::kRefused;
+  }
+  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+    // A device would be read without end (/dev/zero) or have effects of
+    // its own.
+    *error = path + " is neither a file nor a pipe";
+    return OpenEnd::kRefused;
+  }
+  // A FIFO's open waits for its writer; a stop breaks it off. A regular
+  // file's open never waits, and O_NONBLOCK keeps it so should a FIFO have
+  // taken its name since it was looked at.
+  int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC | (S_ISFIFO(info.st_mode) ? 0 : O_NONBLOCK);
+  int fd = -1;
+  for (;;) {
+    if (g_stop_flag != 0) return OpenEnd::kStopped;
+    fd = open(path.c_str(), flags);
+    if (fd >= 0 || errno != EINTR) break;
+  }
+  if (fd < 0) {
+    bool missing = errno == ENOENT;
+    *error = SystemError("cannot open " + path);
+    return missing ? OpenEnd::kMissing : OpenEnd::kRefused;
+  }
+  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) {
+    close(fd);
+    *error = path + " is neither a file nor a pipe";
+    return OpenEnd::kRefused;
+  }
+  file->native = fd;
+  file->owned = true;
+  file->pipe = S_ISFIFO(info.st_mode);
+  return OpenEnd::kOpened;
 }
 
-}  // namespace
+long ReadJudgeFile(JudgeFile& file, char* buffer, size_t size, std::string* error) {
+  int fd = static_cast<int>(file.native);
+  for (;;) {
+    if (g_stop_flag != 0) return -2;
+    ssize_t n = read(fd, buffer, size);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A pipe inherited without blocking: wait for it here.
+      if (!WaitReadable(fd)) return -2;
+      continue;
+    }
+    *error = std::strerror(errno);
+    return -1;
+  }
+}
 
-const char kPathSeparators[] = "/";
-
-void WriteMessage(FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+void CloseJudgeFile(JudgeFile& file) {
+  if (file.owned && file.native >= 0) close(static_cast<int>(file.native));
+  file = JudgeFile();
 }
 
 std::string MakeRunDirectory(const std::string& base, std::string* error) {
@@ -66,163 +196,48 @@ std::string DefaultWorkdir() {
   return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
 }
 
-bool StageFile(const std::string& from, const std::string& to, bool raw,
-               bool* missing, std::string* error) {
-  *missing = false;
-  int in = from.empty() ? STDIN_FILENO : open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    *missing = true;
-    *error = SystemError("cannot open " + from);
-    return false;
-  }
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (out < 0) {
-    *error = SystemError("cannot create " + to);
-    if (!from.empty()) close(in);
-    return false;
-  }
-  CopyEnd end = CopyStaged(
-      [&](char* buffer, size_t size) -> long {
-        for (;;) {
-          ssize_t n = read(in, buffer, size);
-          if (n >= 0 || errno != EINTR) return static_cast<long>(n);
-        }
-      },
-      [&](const char* bytes, size_t size) { return WriteAll(out, bytes, size); }, raw);
-  bool ok = end == CopyEnd::kDone;
-  if (end == CopyEnd::kReadFailed) {
-    *error = SystemError("cannot read " + (from.empty() ? "standard input" : from));
-    *missing = true;
-  } else if (end == CopyEnd::kWriteFailed) {
-    *error = SystemError("cannot write " + to);
-  }
-  if (close(out) != 0 && ok) {
-    *error = SystemError("cannot write " + to);
-    ok = false;
-  }
-  if (!from.empty()) close(in);
-  return ok;
-}
-
-RunResult RunProgram(const std::string& program,
-                     const std::vector<std::string>& arguments,
-                     const std::string& directory, const std::string& output_file,
-                     double timeout_seconds) {
-  RunResult result;
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid < 0) {
-    result.error = SystemError("cannot start " + program);
-    return result;
-  }
-  if (pid == 0) {
-    // A group of its own, so a timeout kills all it started.
-    setpgid(0, 0);
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(output_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (in < 0 || out < 0 || chdir(directory.c_str()) != 0) _exit(127);
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  setpgid(pid, pid);
-  double start = Now();
-  int status = 0;
-  for (;;) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) break;
-    bool late = timeout_seconds > 0 && Now() - start > timeout_seconds;
-    if (late || g_stop) {
-      kill(-pid, SIGKILL);
-      kill(pid, SIGKILL);
-      result.timed_out = late;
-      waitpid(pid, &status, 0);
-      break;
-    }
-    struct timespec pause = {0, 1000000};  // 1 ms
-    nanosleep(&pause, nullptr);
-  }
-  kill(-pid, SIGKILL);  // anything it left running in its group
-  if (WIFEXITED(status)) {
-    result.exited = !result.timed_out;
-    result.exit_code = WEXITSTATUS(status);
-    if (result.exit_code == 127) result.error = "cannot run " + program;
-  } else if (WIFSIGNALED(status)) {
-    result.signal = WTERMSIG(status);
-  }
-  return result;
-}
-
-std::string FindProgram(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    std::string path(self, static_cast<size_t>(n));
-    path = path.substr(0, path.rfind('/') + 1) + name;
-    if (access(path.c_str(), X_OK) == 0) return path;
-  }
-  const char* search = getenv("PATH");
-  std::string directories = search != nullptr ? search : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= directories.size()) {
-    size_t end = directories.find(':', start);
-    if (end == std::string::npos) end = directories.size();
-    std::string directory = directories.substr(start, end - start);
-    if (!directory.empty()) {
-      std::string path = directory + "/" + name;
-      if (access(path.c_str(), X_OK) == 0) return path;
-    }
-    start = end + 1;
-  }
-  return "";
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::string content;
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return content;
-  char block[1 << 16];
-  for (;;) {
-    ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    content.append(block, static_cast<size_t>(n));
-  }
-  close(fd);
-  return content;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& content) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, content.data(), content.size());
-  return close(fd) == 0 && ok;
-}
-
 void RemoveRunDirectory(const std::string& directory) {
   std::error_code ignored;
   std::filesystem::remove_all(directory, ignored);  // never follows a link
 }
 
-void CatchStopSignals() {
+void CatchStopSignals(double timeout_seconds) {
+  // No SA_RESTART: a stop breaks off the call that waits.
   struct sigaction action = {};
-  action.sa_handler = OnStop;
   sigemptyset(&action.sa_mask);
+  action.sa_handler = OnStop;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+  action.sa_handler = OnTimer;
+  sigaction(SIGALRM, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+
+  struct sigevent event = {};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGALRM;
+  g_have_timer = timer_create(CLOCK_MONOTONIC, &event, &g_timer) == 0;
+  if (g_have_timer && timeout_seconds > 0) {
+    struct itimerspec limit = {};
+    double whole = static_cast<double>(static_cast<time_t>(timeout_seconds));
+    limit.it_value.tv_sec = static_cast<time_t>(timeout_seconds);
+    limit.it_value.tv_nsec = static_cast<long>((timeout_seconds - whole) * 1e9);
+    if (limit.it_value.tv_sec == 0 && limit.it_value.tv_nsec == 0) limit.it_value.tv_nsec = 1;
+    limit.it_interval.tv_nsec = kKickNanoseconds;
+    timer_settime(g_timer, 0, &limit, nullptr);
+  }
 }
 
-int StopSignal() { return g_stop; }
+volatile std::sig_atomic_t* StopFlag() { return &g_stop_flag; }
+
+int StopSignal() { return g_stop_signal; }
+
+bool TimedOut() { return g_timed_out != 0; }
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = getenv(name);
+  return value != nullptr ? value : "";
+}
 
 }  // namespace checkjudge

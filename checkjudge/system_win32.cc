@@ -1,47 +1,188 @@
-// checkjudge's way to Windows: the same operations as on POSIX, with a job
-// object in place of a process group.
+// checkjudge's way to Windows: the same operations as on POSIX. A console
+// event stands for a signal; a helper thread keeps the --timeout timer and,
+// once a stop request has come, breaks off the main thread's waiting read.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0600  // CancelSynchronousIo and GetErrorMode came with Vista
+#endif
 #include <windows.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <random>
+#include <string>
 
-#include "checkjudge/line_ends.h"
 #include "checkjudge/system.h"
 
 namespace checkjudge {
 namespace {
 
-// The stop request that has arrived, as the POSIX signal of its kind.
-volatile LONG g_stop = 0;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-BOOL WINAPI OnStop(DWORD event) {
+// The POSIX numbers the console events are told as.
+constexpr int kSigHup = 1;     // closing the console, logging off, shutting down
+constexpr int kSigInt = 2;     // Ctrl-C
+constexpr int kSigBreak = 21;  // Ctrl-Break
+
+// The largest block one ReadFile or WriteFile is given. A console takes far
+// less at once: older Windows fail a console read of 64 KiB or more.
+constexpr DWORD kLargestBlock = 1u << 30;
+constexpr DWORD kConsoleBlock = 16384;
+
+// How long a stopped run has to clean up before Windows ends the process
+// after the console was closed, and how often a waiting read is broken off
+// once a stop request has come.
+constexpr DWORD kCloseGraceMs = 5000;
+constexpr DWORD kCancelEveryMs = 10;
+
+volatile std::sig_atomic_t g_stop_flag = 0;
+volatile LONG g_stopped = 0;    // 1 once the first stop request has come
+volatile LONG g_signal = 0;     // the first stop signal, as its POSIX number
+volatile LONG g_timed_out = 0;  // 1 when the timer was the first stop request
+
+// The thread that called CatchStopSignals (a real handle, so other threads
+// can cancel its reads), the event that wakes the helper thread at a stop
+// request, and when the timer runs out (0: never).
+HANDLE g_main_thread = nullptr;
+HANDLE g_stop_event = nullptr;
+ULONGLONG g_deadline = 0;
+
+// Set while the main thread is in a read or an open that may wait: only
+// those are broken off, never the writes of its messages or its cleanup.
+std::atomic<bool> g_waiting{false};
+
+class Waiting {
+ public:
+  Waiting() { g_waiting.store(true); }
+  ~Waiting() { g_waiting.store(false); }
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+};
+
+LONG Load(volatile LONG* value) { return InterlockedCompareExchange(value, 0, 0); }
+
+void BreakOffWaiting() {
+  if (g_main_thread != nullptr && g_waiting.load()) CancelSynchronousIo(g_main_thread);
+}
+
+// A stop request: `signal_number`, or 0 for the timer. The first request
+// sets the flag; the timer counts as timed out only when it came first.
+void RequestStop(int signal_number) {
+  if (signal_number != 0) InterlockedCompareExchange(&g_signal, signal_number, 0);
+  if (InterlockedCompareExchange(&g_stopped, 1, 0) == 0) {
+    if (signal_number == 0) InterlockedExchange(&g_timed_out, 1);
+    g_stop_flag = 1;
+  }
+  if (g_stop_event != nullptr) SetEvent(g_stop_event);
+  BreakOffWaiting();
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
-    case CTRL_C_EVENT: g_stop = 2; return TRUE;       // SIGINT
-    case CTRL_BREAK_EVENT: g_stop = 21; return TRUE;  // SIGBREAK
+    case CTRL_C_EVENT:
+      RequestStop(kSigInt);
+      return TRUE;
+    case CTRL_BREAK_EVENT:
+      RequestStop(kSigBreak);
+      return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT: g_stop = 1; return TRUE;  // like SIGHUP
+    case CTRL_SHUTDOWN_EVENT:
+      // Windows ends the process as soon as this returns: hold it until the
+      // main thread has cleaned up and the process ends, or the grace runs out.
+      RequestStop(kSigHup);
+      if (g_main_thread != nullptr) {
+        WaitForSingleObject(g_main_thread, kCloseGraceMs);
+      } else {
+        Sleep(kCloseGraceMs);
+      }
+      return TRUE;
+    default:
+      return FALSE;
   }
-  return FALSE;
 }
 
-std::string SystemError(const std::string& what) {
-  DWORD error = GetLastError();
-  char text[256] = {};
-  DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                              error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text,
-                              sizeof text, nullptr);
-  while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n' || text[size - 1] == '.')) {
-    text[--size] = '\0';
+// The helper thread: waits for a stop request or the timer, then breaks
+// off every read the main thread starts, since a stop can land between its
+// look at the flag and its call of ReadFile. The process's exit ends it.
+DWORD WINAPI WatchForStop(LPVOID) {
+  while (Load(&g_stopped) == 0) {
+    DWORD wait = INFINITE;
+    if (g_deadline != 0) {
+      ULONGLONG now = GetTickCount64();
+      if (now >= g_deadline) {
+        RequestStop(0);
+        break;
+      }
+      ULONGLONG left = g_deadline - now;
+      wait = left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(left);
+    }
+    if (g_stop_event == nullptr || WaitForSingleObject(g_stop_event, wait) == WAIT_FAILED) {
+      Sleep(kCancelEveryMs);  // no event to wait on: look again soon
+    }
   }
-  return what + ": " + (size > 0 ? std::string(text) : "error " + std::to_string(error));
+  for (;;) {
+    BreakOffWaiting();
+    Sleep(kCancelEveryMs);
+  }
 }
+
+// Whether a stop request comes within a second. A Ctrl-C breaks off a
+// console read before the console event, which runs on a thread of its
+// own, has set the flag.
+bool AwaitStop() {
+  ULONGLONG end = GetTickCount64() + 1000;
+  while (g_stop_flag == 0 && GetTickCount64() < end) Sleep(1);
+  return g_stop_flag != 0;
+}
+
+std::string Utf8FromWide(const wchar_t* text, int size) {
+  if (size <= 0) return "";
+  int count = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
+  if (count <= 0) return "";
+  std::string out(static_cast<size_t>(count), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, size, &out[0], count, nullptr, nullptr);
+  return out;
+}
+
+std::wstring WideFromAnsi(const std::string& text) {
+  if (text.empty()) return L"";
+  int count = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (count <= 0) return L"";
+  std::wstring wide(static_cast<size_t>(count), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], count);
+  return wide;
+}
+
+// A path as the messages show it: paths come in the ANSI code page,
+// messages are UTF-8.
+std::string Shown(const std::string& path) {
+  std::wstring wide = WideFromAnsi(path);
+  std::string shown = Utf8FromWide(wide.data(), static_cast<int>(wide.size()));
+  return shown.empty() ? path : shown;
+}
+
+// The system's text for an error: in English where that is installed,
+// otherwise in the user's language.
+std::string ErrorText(DWORD code) {
+  wchar_t text[512];
+  DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  DWORD size = FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                              text, sizeof text / sizeof text[0], nullptr);
+  if (size == 0) size = FormatMessageW(flags, nullptr, code, 0, text, sizeof text / sizeof text[0], nullptr);
+  while (size > 0 && (text[size - 1] == L'\r' || text[size - 1] == L'\n' ||
+                      text[size - 1] == L'.' || text[size - 1] == L' ')) {
+    --size;
+  }
+  std::string message = Utf8FromWide(text, static_cast<int>(size));
+  return message.empty() ? "error " + std::to_string(code) : message;
+}
+
+std::string Failure(const std::string& what, DWORD code) { return what + ": " + ErrorText(code); }
 
 bool WriteAll(HANDLE file, const char* bytes, size_t size) {
   while (size > 0) {
-    DWORD count = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD count = size > kLargestBlock ? kLargestBlock : static_cast<DWORD>(size);
     DWORD written = 0;
     if (!WriteFile(file, bytes, count, &written, nullptr) || written == 0) return false;
     bytes += written;
@@ -50,51 +191,222 @@ bool WriteAll(HANDLE file, const char* bytes, size_t size) {
   return true;
 }
 
-// One argument as the C runtime splits a command line: in quotes, with the
-// backslashes before a quote doubled and the quote escaped.
-std::string Quoted(const std::string& argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) return argument;
-  std::string out = "\"";
-  size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
+// UTF-8 to a console as wide characters, a block at a time. A block ends
+// before a character's continuation bytes, so none is cut in two.
+bool WriteConsoleText(HANDLE console, const std::string& text) {
+  constexpr size_t kBlock = 8192;
+  wchar_t wide[kBlock];
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.size() - start > kBlock ? start + kBlock : text.size();
+    if (end < text.size()) {
+      size_t cut = end;
+      while (cut > start && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+      if (cut > start) end = cut;
     }
-    if (c == '"') backslashes = backslashes * 2 + 1;
-    out.append(backslashes, '\\');
-    backslashes = 0;
-    out += c;
+    int count = MultiByteToWideChar(CP_UTF8, 0, text.data() + start, static_cast<int>(end - start),
+                                    wide, static_cast<int>(kBlock));
+    if (count <= 0) return false;
+    for (int done = 0; done < count;) {
+      DWORD written = 0;
+      if (!WriteConsoleW(console, wide + done, static_cast<DWORD>(count - done), &written, nullptr) ||
+          written == 0) {
+        return false;
+      }
+      done += static_cast<int>(written);
+    }
+    start = end;
   }
-  out.append(backslashes * 2, '\\');
-  return out + "\"";
+  return true;
 }
 
-bool IsFile(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+bool IsConsole(HANDLE handle) {
+  DWORD mode;
+  return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
+}
+
+HANDLE HandleOf(const JudgeFile& file) { return reinterpret_cast<HANDLE>(file.native); }
+
+OpenEnd OpenStandardInput(JudgeFile* file, std::string* error) {
+  HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+    *error = "standard input is closed";
+    return OpenEnd::kRefused;
+  }
+  SetLastError(NO_ERROR);
+  DWORD type = GetFileType(handle);
+  DWORD failure = GetLastError();
+  bool pipe = false;
+  switch (type) {
+    case FILE_TYPE_DISK:
+      break;
+    case FILE_TYPE_PIPE:
+      pipe = true;
+      break;
+    case FILE_TYPE_CHAR:
+      // A console is read like a pipe: a read waits for a line typed. Any
+      // other device (NUL) is no judge's file.
+      if (!IsConsole(handle)) {
+        *error = "standard input is a device";
+        return OpenEnd::kRefused;
+      }
+      pipe = true;
+      break;
+    default:
+      if (failure == ERROR_INVALID_HANDLE) {
+        *error = "standard input is closed";
+      } else if (failure != NO_ERROR) {
+        *error = Failure("standard input cannot be read", failure);
+      } else {
+        *error = "standard input is neither a file nor a pipe";
+      }
+      return OpenEnd::kRefused;
+  }
+  file->native = reinterpret_cast<intptr_t>(handle);
+  file->owned = false;
+  file->pipe = pipe;
+  return OpenEnd::kOpened;
+}
+
+// Removes `directory` and all in it. A link or a junction in it is removed
+// itself: what it leads to is left alone.
+void RemoveTree(const std::wstring& directory) {
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring path = directory + L"\\" + name;
+      DWORD attributes = entry.dwFileAttributes;
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+          SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        DeleteFileW(path.c_str());
+      } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        RemoveDirectoryW(path.c_str());
+      } else {
+        RemoveTree(path);
+      }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+  }
+  RemoveDirectoryW(directory.c_str());
 }
 
 }  // namespace
 
 const char kPathSeparators[] = "/\\";
 
-void WriteMessage(FILE* stream, const std::string& text) {
+// Windows hands out no standard handle's number to a file opened later; a
+// missing standard input is told apart where it is opened.
+void GuardStandardStreams() {}
+
+bool WriteMessage(FILE* stream, const std::string& text) {
+  // What the C runtime still holds goes first.
+  std::fflush(stream);
+  if (text.empty()) return true;
   HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-  DWORD mode;
-  if (!text.empty() && GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)) {
-    std::fflush(stream);
-    int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
-    DWORD written = 0;
-    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-    return;
-  }
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
+  if (IsConsole(handle)) return WriteConsoleText(handle, text);
   // Elsewhere the bytes as they are: the C runtime's text mode would turn
   // each LF into CR LF.
-  std::fflush(stream);
-  WriteAll(handle, text.data(), text.size());
+  return WriteAll(handle, text.data(), text.size());
+}
+
+OpenEnd OpenJudgeFile(const std::string& path, JudgeFile* file, std::string* error) {
+  *file = JudgeFile();
+  if (path.empty()) return OpenStandardInput(file, error);
+  HANDLE handle;
+  DWORD failure;
+  {
+    // An open on a slow share may wait; a stop request breaks it off.
+    Waiting waiting;
+    if (g_stop_flag != 0) return OpenEnd::kStopped;
+    handle = CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    failure = GetLastError();
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (failure == ERROR_OPERATION_ABORTED && g_stop_flag != 0) return OpenEnd::kStopped;
+    if (failure == ERROR_FILE_NOT_FOUND) {
+      *error = Failure("cannot open " + Shown(path), failure);
+      return OpenEnd::kMissing;
+    }
+    // A directory cannot be opened as a file: Windows tells only that the
+    // access was denied.
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (failure == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      *error = Shown(path) + " is a directory";
+    } else {
+      *error = Failure("cannot open " + Shown(path), failure);
+    }
+    return OpenEnd::kRefused;
+  }
+  bool pipe = false;
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      break;
+    case FILE_TYPE_PIPE:
+      pipe = true;
+      break;
+    case FILE_TYPE_CHAR:  // NUL, CON, COM1 and the like
+      CloseHandle(handle);
+      *error = Shown(path) + " is a device";
+      return OpenEnd::kRefused;
+    default:
+      CloseHandle(handle);
+      *error = Shown(path) + " is neither a file nor a pipe";
+      return OpenEnd::kRefused;
+  }
+  file->native = reinterpret_cast<intptr_t>(handle);
+  file->owned = true;
+  file->pipe = pipe;
+  return OpenEnd::kOpened;
+}
+
+long ReadJudgeFile(JudgeFile& file, char* buffer, size_t size, std::string* error) {
+  if (g_stop_flag != 0) return -2;
+  if (size == 0) return 0;
+  HANDLE handle = HandleOf(file);
+  bool console = file.pipe && GetFileType(handle) == FILE_TYPE_CHAR;
+  DWORD limit = console ? kConsoleBlock : kLargestBlock;
+  DWORD want = size > limit ? limit : static_cast<DWORD>(size);
+  for (;;) {
+    DWORD got = 0;
+    BOOL ok;
+    DWORD failure;
+    {
+      Waiting waiting;
+      if (g_stop_flag != 0) return -2;
+      SetLastError(NO_ERROR);
+      ok = ReadFile(handle, buffer, want, &got, nullptr);
+      failure = GetLastError();
+    }
+    if (got > 0 && (ok || failure == ERROR_MORE_DATA)) return static_cast<long>(got);
+    if (failure == ERROR_OPERATION_ABORTED && (!ok || console)) {
+      // Broken off by a stop request, or by a Ctrl-C typed at the console
+      // whose event comes a moment later.
+      if (AwaitStop()) return -2;
+      continue;
+    }
+    if (ok) {
+      // A writer's empty write reaches a pipe as an empty read: a pipe ends
+      // only when its writers are gone. A file or a console (Ctrl-Z) ends here.
+      if (file.pipe && !console) continue;
+      return 0;
+    }
+    if (failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF) return 0;
+    *error = ErrorText(failure);
+    return -1;
+  }
+}
+
+void CloseJudgeFile(JudgeFile& file) {
+  if (file.owned && file.native != -1) CloseHandle(HandleOf(file));
+  file.native = -1;
+  file.owned = false;
 }
 
 std::string MakeRunDirectory(const std::string& base, std::string* error) {
@@ -103,13 +415,15 @@ std::string MakeRunDirectory(const std::string& base, std::string* error) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device seed;
   std::mt19937 random(seed() ^ GetCurrentProcessId());
+  DWORD failure = ERROR_ALREADY_EXISTS;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = base + "/checkjudge.";
     for (int i = 0; i < 6; ++i) path += kLetters[random() % (sizeof kLetters - 1)];
     if (CreateDirectoryA(path.c_str(), nullptr)) return path;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    failure = GetLastError();
+    if (failure != ERROR_ALREADY_EXISTS) break;
   }
-  *error = SystemError("cannot make a run directory in " + base);
+  *error = Failure("cannot make a run directory in " + Shown(base), failure);
   return "";
 }
 
@@ -124,173 +438,53 @@ std::string DefaultWorkdir() {
   return directory;
 }
 
-bool StageFile(const std::string& from, const std::string& to, bool raw, bool* missing,
-               std::string* error) {
-  *missing = false;
-  HANDLE in = from.empty() ? GetStdHandle(STD_INPUT_HANDLE)
-                           : CreateFileA(from.c_str(), GENERIC_READ,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (in == INVALID_HANDLE_VALUE || in == nullptr) {
-    *missing = true;
-    *error = SystemError("cannot open " + from);
-    return false;
-  }
-  HANDLE out = CreateFileA(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (out == INVALID_HANDLE_VALUE) {
-    *error = SystemError("cannot create " + to);
-    if (!from.empty()) CloseHandle(in);
-    return false;
-  }
-  CopyEnd end = CopyStaged(
-      [&](char* buffer, size_t size) -> long {
-        DWORD read = 0;
-        if (ReadFile(in, buffer, static_cast<DWORD>(size), &read, nullptr)) return static_cast<long>(read);
-        DWORD failure = GetLastError();
-        return failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF ? 0 : -1;
-      },
-      [&](const char* bytes, size_t size) { return WriteAll(out, bytes, size); }, raw);
-  bool ok = end == CopyEnd::kDone;
-  if (end == CopyEnd::kReadFailed) {
-    *error = SystemError("cannot read " + (from.empty() ? "standard input" : from));
-    *missing = true;
-  } else if (end == CopyEnd::kWriteFailed) {
-    *error = SystemError("cannot write " + to);
-  }
-  if (!CloseHandle(out) && ok) {
-    *error = SystemError("cannot write " + to);
-    ok = false;
-  }
-  if (!from.empty()) CloseHandle(in);
-  return ok;
-}
-
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     const std::string& directory, const std::string& output_file,
-                     double timeout_seconds) {
-  RunResult result;
-  std::string command = Quoted(program);
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
-
-  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                          OPEN_EXISTING, 0, nullptr);
-  HANDLE out = CreateFileA(output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
-                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  // A job, so a timeout kills the checker with everything it started.
-  HANDLE job = CreateJobObjectA(nullptr, nullptr);
-  if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || job == nullptr) {
-    result.error = SystemError("cannot start " + program);
-    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
-    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-    if (job != nullptr) CloseHandle(job);
-    return result;
-  }
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process{};
-  // Its own process group: the judge's Ctrl-C reaches checkjudge, which
-  // ends the checker itself.
-  BOOL started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP, nullptr,
-                                directory.c_str(), &startup, &process);
-  CloseHandle(in);
-  CloseHandle(out);
-  if (!started) {
-    result.error = SystemError("cannot run " + program);
-    CloseHandle(job);
-    return result;
-  }
-  AssignProcessToJobObject(job, process.hProcess);
-  ResumeThread(process.hThread);
-  CloseHandle(process.hThread);
-
-  ULONGLONG start = GetTickCount64();
-  for (;;) {
-    if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0) break;
-    bool late = timeout_seconds > 0 &&
-                static_cast<double>(GetTickCount64() - start) / 1000.0 > timeout_seconds;
-    if (late || g_stop != 0) {
-      TerminateJobObject(job, 1);
-      WaitForSingleObject(process.hProcess, INFINITE);
-      result.timed_out = late;
-      break;
-    }
-  }
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  TerminateJobObject(job, 1);  // anything it left running
-  CloseHandle(process.hProcess);
-  CloseHandle(job);
-  if (result.timed_out || g_stop != 0) return result;
-  if (code >= 0xC0000000u) {
-    // An exception ended it, as a signal would on POSIX.
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(code));
-    result.error = "the checker was ended by exception " + std::string(text);
-    return result;
-  }
-  result.exited = true;
-  result.exit_code = static_cast<int>(code);
-  return result;
-}
-
-std::string FindProgram(const std::string& name) {
-  if (name.find_first_of(kPathSeparators) != std::string::npos) return name;
-  char self[MAX_PATH + 1] = {};
-  DWORD size = GetModuleFileNameA(nullptr, self, MAX_PATH);
-  if (size > 0 && size < MAX_PATH) {
-    std::string path(self, size);
-    path = path.substr(0, path.find_last_of(kPathSeparators) + 1);
-    for (const std::string& candidate : {path + name, path + name + ".exe"}) {
-      if (IsFile(candidate)) return candidate;
-    }
-  }
-  char found[MAX_PATH + 1] = {};
-  DWORD length = SearchPathA(nullptr, name.c_str(), ".exe", sizeof found, found, nullptr);
-  if (length > 0 && length < sizeof found) return std::string(found, length);
-  return "";
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::string content;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return content;
-  char block[1 << 16];
-  for (;;) {
-    DWORD read = 0;
-    if (!ReadFile(file, block, sizeof block, &read, nullptr) || read == 0) break;
-    content.append(block, read);
-  }
-  CloseHandle(file);
-  return content;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& content) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = WriteAll(file, content.data(), content.size());
-  return CloseHandle(file) && ok;
-}
-
 void RemoveRunDirectory(const std::string& directory) {
-  std::error_code ignored;
-  std::filesystem::remove_all(directory, ignored);
+  // The name was made in the ANSI code page; the tree is walked by wide
+  // names, so whatever the checker named its files is removed as well.
+  std::wstring wide = WideFromAnsi(directory);
+  if (!wide.empty()) RemoveTree(wide);
 }
 
-void CatchStopSignals() { SetConsoleCtrlHandler(OnStop, TRUE); }
+void CatchStopSignals(double timeout_seconds) {
+  // A crash or a missing disk ends the run with an error, never with a
+  // dialog box that waits for someone to click it.
+  SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX |
+               SEM_NOOPENFILEERRORBOX);
+  if (g_main_thread != nullptr) return;  // already caught
+  HANDLE self = GetCurrentProcess();
+  if (!DuplicateHandle(self, GetCurrentThread(), self, &g_main_thread, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    g_main_thread = nullptr;
+  }
+  g_stop_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (timeout_seconds > 0) {
+    // Longer than a century is never.
+    double ms = std::ceil(timeout_seconds * 1000.0);
+    if (ms < 3.2e12) g_deadline = GetTickCount64() + static_cast<ULONGLONG>(ms);
+  }
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  HANDLE watcher = CreateThread(nullptr, 64 * 1024, WatchForStop, nullptr,
+                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (watcher != nullptr) CloseHandle(watcher);
+}
 
-int StopSignal() { return static_cast<int>(g_stop); }
+volatile std::sig_atomic_t* StopFlag() { return &g_stop_flag; }
+
+int StopSignal() { return static_cast<int>(Load(&g_signal)); }
+
+bool TimedOut() { return Load(&g_timed_out) != 0; }
+
+std::string EnvironmentValue(const char* name) {
+  std::string value(256, '\0');
+  for (;;) {
+    DWORD size = GetEnvironmentVariableA(name, &value[0], static_cast<DWORD>(value.size()));
+    if (size == 0) return "";
+    if (size < value.size()) {
+      value.resize(size);
+      return value;
+    }
+    value.resize(size);  // too small: `size` is what it needs, with the NUL
+  }
+}
 
 }  // namespace checkjudge

@@ -1,9 +1,5 @@
 #include "checkjudge/verdict.h"
 
-#include <cstdint>
-#include <string_view>
-#include <vector>
-
 #include "chkio/cp866.h"
 
 namespace checkjudge {
@@ -13,8 +9,46 @@ constexpr auto kSegcheckPassed = chkio::Cp866(u8"Тест прошел");
 constexpr auto kSegcheckFailed = chkio::Cp866(u8"НЕ прошел");
 constexpr auto kGiveTestNumber = chkio::Cp866(u8"Задайте номер теста!");
 constexpr auto kParameterError = chkio::Cp866(u8"Ошибка в параметре!");
+constexpr auto kWrongSegmentCount = chkio::Cp866(u8"число отрезков не совпало");
+constexpr auto kWrongSegment = chkio::Cp866(u8"неправильный отрезок N ");
+constexpr auto kIntersects = chkio::Cp866(u8"отрезок N ");
 constexpr auto kCodecheckPassed = chkio::Cp866(u8"Совпадений не обнаружено!");
 constexpr auto kCodecheckFailed = chkio::Cp866(u8"Тест не пройден.");
+constexpr auto kCountDiffers = chkio::Cp866(u8"Число строк файла отлично");
+constexpr auto kNotIncreasing = chkio::Cp866(u8"Условие монотонности нарушено!");
+constexpr auto kNotOptimal = chkio::Cp866(u8"Условие оптимальности нарушено!");
+constexpr auto kFound = chkio::Cp866(u8"Обнаружено ");
+constexpr std::string_view kErrorMark = " --- ERROR --- ";
+constexpr std::string_view kRuntimeError = "Runtime error ";
+
+// The longest part of a line that the facts keep: more than any line of
+// the checkers' own and any headline can show.
+constexpr size_t kKeptLine = 160;
+
+void Keep(std::string* into, std::string_view line) {
+  into->assign(line.substr(0, kKeptLine));
+}
+
+bool Contains(std::string_view line, std::string_view part) {
+  return line.find(part) != std::string_view::npos;
+}
+
+bool StartsWith(std::string_view line, std::string_view start) {
+  return line.substr(0, start.size()) == start;
+}
+
+// The words of `text` split at spaces.
+std::string_view Word(std::string_view text, int index) {
+  size_t at = 0;
+  for (int i = 0;; ++i) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    if (i == index) return text.substr(at, end - at);
+    if (end == text.size()) return {};
+    at = end;
+  }
+}
 
 void AppendUtf8(std::string* out, uint32_t code) {
   if (code < 0x80) {
@@ -29,27 +63,93 @@ void AppendUtf8(std::string* out, uint32_t code) {
   }
 }
 
-// The report's lines, without their line ends.
-std::vector<std::string_view> LinesOf(std::string_view report) {
-  std::vector<std::string_view> lines;
-  while (!report.empty()) {
-    size_t end = report.find("\r\n");
-    if (end == std::string_view::npos) end = report.size();
-    lines.push_back(report.substr(0, end));
-    report.remove_prefix(end + 2 > report.size() ? report.size() : end + 2);
+// The headline: the verdict word, what failed in English, then as much of
+// the deciding report line as fits.
+Judgement Make(Verdict verdict, const std::string& english, std::string_view line = {}) {
+  std::string text = std::string(VerdictName(verdict)) + ": " + Printable(english);
+  if (!line.empty()) text += ": " + Printable(Cp866ToUtf8(line));
+  return {verdict, std::string(CutUtf8(text, kHeadlineLimit))};
+}
+
+Judgement JudgeSegcheck(const ReportFacts& report) {
+  if (!report.argument_message().empty()) {
+    return Make(Verdict::kJudgeError, "segcheck refused its test number",
+                report.argument_message());
   }
-  return lines;
+  const std::string& last = report.last_line();
+  if (last == kSegcheckPassed.view()) {
+    return Make(Verdict::kAccepted, "the segments are listed, chosen once and apart", last);
+  }
+  if (!Contains(last, kSegcheckFailed)) {
+    return Make(Verdict::kJudgeError, "the checker's report has no verdict");
+  }
+  // The deciding line: the first problem found, else the verdict.
+  if (report.lines() <= 2) return Make(Verdict::kWrongAnswer, "the answer failed", last);
+  const std::string& first = report.second_line();
+  std::string problems = std::to_string(report.lines() - 2) + " problem lines, the first: ";
+  std::string english;
+  if (first == kWrongSegmentCount.view()) {
+    english = "the answer holds the wrong number of segments";
+  } else if (StartsWith(first, kWrongSegment)) {
+    english = problems + "answer line " +
+              std::string(Word(std::string_view(first).substr(kWrongSegment.size), 0)) +
+              " is no listed segment or one chosen twice";
+  } else if (StartsWith(first, kIntersects)) {
+    english = problems + "the segment at place " +
+              std::string(Word(std::string_view(first).substr(kIntersects.size), 0)) +
+              " by left end meets the one before it";
+  } else {
+    english = "the answer failed";
+  }
+  return Make(Verdict::kWrongAnswer, english, first);
 }
 
-bool Contains(std::string_view line, std::string_view part) {
-  return line.find(part) != std::string_view::npos;
-}
-
-Judgement Make(Verdict verdict, std::string_view detail) {
-  return {verdict, std::string(VerdictName(verdict)) + ": " + Cp866ToUtf8(std::string(detail))};
+Judgement JudgeCodecheck(const ReportFacts& report) {
+  const std::string& line = report.codecheck_verdict();
+  if (line.empty()) return Make(Verdict::kJudgeError, "the checker's report has no verdict");
+  if (line == kCodecheckPassed.view()) {
+    return Make(Verdict::kAccepted, "no two numbers differ in one digit", line);
+  }
+  std::string english = "the answer failed";
+  if (StartsWith(line, kCountDiffers)) {
+    english = "the number of lines is not the one the input asks for";
+  } else if (StartsWith(line, kNotIncreasing)) {
+    english = "the numbers do not increase strictly";
+  } else if (StartsWith(line, kNotOptimal)) {
+    std::string_view figures = report.after_verdict();
+    english = "the largest number has " + std::string(Word(figures, 0)) +
+              " characters, N - 1 is " + std::string(Word(figures, 1));
+  } else if (StartsWith(line, kFound)) {
+    std::string_view error = std::string_view(report.first_error()).substr(
+        report.first_error().empty() ? 0 : kErrorMark.size());
+    std::string numbers = std::string(Word(error, 0));
+    if (!Word(error, 1).empty()) numbers += " and " + std::string(Word(error, 1));
+    english = std::string(Word(std::string_view(line).substr(kFound.size), 0)) +
+              " error lines, numbers that differ in one digit, the first " + numbers;
+  }
+  return Make(Verdict::kWrongAnswer, english, line);
 }
 
 }  // namespace
+
+void ReportFacts::Take(std::string_view line) {
+  ++lines_;
+  if (lines_ == 2) Keep(&second_, line);
+  Keep(&last_, line);
+  if (verdict_seen_ && !after_taken_) {
+    Keep(&after_verdict_, line);
+    after_taken_ = true;
+  }
+  if (!verdict_seen_ && (line == kCodecheckPassed.view() || Contains(line, kCodecheckFailed))) {
+    Keep(&verdict_, line);
+    verdict_seen_ = true;
+  }
+  if (first_error_.empty() && StartsWith(line, kErrorMark)) Keep(&first_error_, line);
+  if (argument_message_.empty() && (line == kGiveTestNumber.view() || line == kParameterError.view())) {
+    Keep(&argument_message_, line);
+  }
+  if (StartsWith(line, kRuntimeError)) Keep(&runtime_error_, line);
+}
 
 const char* VerdictName(Verdict verdict) {
   switch (verdict) {
@@ -61,7 +161,7 @@ const char* VerdictName(Verdict verdict) {
   return "judge error";
 }
 
-std::string Cp866ToUtf8(const std::string& text) {
+std::string Cp866ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -81,59 +181,82 @@ std::string Cp866ToUtf8(const std::string& text) {
   return out;
 }
 
-Judgement Judge(const Outcome& outcome) {
-  if (!outcome.trouble.empty()) return {Verdict::kJudgeError, "judge error: " + outcome.trouble};
-  if (outcome.output_missing) {
-    return {Verdict::kPresentationError, "presentation error: the contestant's output is missing"};
-  }
-  if (outcome.input_malformed) {
-    return {Verdict::kJudgeError, "judge error: the task input holds a malformed number"};
-  }
-  if (!outcome.ran) return {Verdict::kJudgeError, "judge error: the checker did not end by itself"};
-  if (outcome.exit_code == 106) {
-    return {Verdict::kPresentationError,
-            "presentation error: the contestant's output holds a malformed number"};
-  }
-  if (outcome.exit_code != 0) {
-    std::string message = Cp866ToUtf8(outcome.segcheck ? outcome.report : outcome.message);
-    size_t at = message.find("Runtime error");
-    std::string detail = at == std::string::npos ? "exit code " + std::to_string(outcome.exit_code)
-                                                 : message.substr(at);
-    while (!detail.empty() && detail.back() == '\n') detail.pop_back();
-    return {Verdict::kJudgeError, "judge error: the checker failed: " + detail};
-  }
-  std::vector<std::string_view> lines = LinesOf(outcome.report);
-  if (outcome.segcheck) {
-    for (std::string_view line : lines) {
-      if (line == kGiveTestNumber || line == kParameterError) {
-        return Make(Verdict::kJudgeError, line);
+std::string Printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  auto escape = [&](unsigned char c) {
+    out += "\\x";
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 0xF]);
+  };
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
+        escape(c);
+      } else {
+        out.push_back(static_cast<char>(c));
+      }
+      ++i;
+      continue;
+    }
+    // The length of a valid UTF-8 character here, or 0.
+    size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                    : c >= 0xF0 && c <= 0xF4                          ? 4
+                                                                      : 0;
+    bool valid = length > 0 && i + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    if (valid && length >= 3) {
+      unsigned char next = static_cast<unsigned char>(text[i + 1]);
+      // No overlong forms, no UTF-16 surrogates, nothing above U+10FFFF.
+      if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next > 0x9F) ||
+          (c == 0xF0 && next < 0x90) || (c == 0xF4 && next > 0x8F)) {
+        valid = false;
       }
     }
-    if (!lines.empty() && Contains(lines.back(), kSegcheckFailed)) {
-      // The deciding line: the first problem found, else the verdict.
-      return Make(Verdict::kWrongAnswer, lines.size() > 2 ? lines[1] : lines.back());
+    if (!valid) {
+      escape(c);
+      ++i;
+      continue;
     }
-    if (!lines.empty() && lines.back() == kSegcheckPassed) {
-      return Make(Verdict::kAccepted, lines.back());
-    }
-  } else {
-    for (std::string_view line : lines) {
-      if (line == kCodecheckPassed) return Make(Verdict::kAccepted, line);
-      if (Contains(line, kCodecheckFailed)) return Make(Verdict::kWrongAnswer, line);
-    }
+    out.append(text.substr(i, length));
+    i += length;
   }
-  return {Verdict::kJudgeError, "judge error: the checker's report has no verdict"};
+  return out;
 }
 
-std::string MessageText(const Judgement& judgement, const Outcome& outcome) {
-  std::string text = judgement.headline + "\n";
-  text += Cp866ToUtf8(outcome.report);
-  if (!text.empty() && text.back() != '\n') text += '\n';
-  if (!outcome.message.empty()) {
-    text += Cp866ToUtf8(outcome.message);
-    if (text.back() != '\n') text += '\n';
+std::string_view CutUtf8(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text;
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+Judgement Judge(const Outcome& outcome) {
+  if (!outcome.trouble.empty()) return Make(Verdict::kJudgeError, outcome.trouble);
+  if (outcome.output_missing) {
+    return Make(Verdict::kPresentationError, "the contestant's output is missing");
   }
-  return text;
+  if (outcome.input_malformed) {
+    return Make(Verdict::kJudgeError, "the task input holds a malformed number");
+  }
+  if (!outcome.ran) return Make(Verdict::kJudgeError, "the checker did not end by itself");
+  if (outcome.exit_code == 106) {
+    return Make(Verdict::kPresentationError, "the contestant's output holds a malformed number");
+  }
+  if (outcome.exit_code != 0) {
+    std::string_view printed = outcome.segcheck ? outcome.report.runtime_error() : outcome.message;
+    size_t at = printed.find(kRuntimeError);
+    std::string detail = at == std::string_view::npos
+                             ? "exit code " + std::to_string(outcome.exit_code)
+                             : Printable(Cp866ToUtf8(printed.substr(at)));
+    while (!detail.empty() && detail.back() == '\n') detail.pop_back();
+    return Make(Verdict::kJudgeError, "the checker failed: " + detail);
+  }
+  return outcome.segcheck ? JudgeSegcheck(outcome.report) : JudgeCodecheck(outcome.report);
 }
 
 }  // namespace checkjudge

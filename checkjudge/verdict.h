@@ -1,27 +1,61 @@
-// From what a checker left behind to the judge's verdict and its message.
+// From what a checker's run left to the judge's verdict and its first line.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace checkjudge {
 
 enum class Verdict { kAccepted, kWrongAnswer, kPresentationError, kJudgeError };
 
-/// What a run of a checker gave.
-struct Outcome {
-  bool segcheck = false;        // otherwise codecheck
-  bool ran = false;             // the checker ran and exited by itself
-  int exit_code = 0;
-  std::string report;           // code page 866: segcheck's standard output
-                                // or codecheck's res.txt
-  std::string message;          // codecheck's standard output (the
-                                // runtime-error message)
-  bool input_malformed = false; // checkjudge's own reading of input.txt
-  bool output_missing = false;  // the contestant's output could not be read
-  std::string trouble;          // what went wrong around the checker
+/// The longest first line of a message, in bytes.
+inline constexpr size_t kHeadlineLimit = 120;
+
+/// What the verdict needs of a report, kept as the report streams past one
+/// line at a time: a few lines, each cut to a short length, so it takes the
+/// same room for a report of any size.
+class ReportFacts {
+ public:
+  /// Takes the next line of the report (code page 866, without its end).
+  void Take(std::string_view line);
+
+  int64_t lines() const { return lines_; }
+  const std::string& second_line() const { return second_; }
+  const std::string& last_line() const { return last_; }
+  /// codecheck's verdict line: the first that passes or fails the answer.
+  const std::string& codecheck_verdict() const { return verdict_; }
+  /// The line right after codecheck's verdict line (the length figures).
+  const std::string& after_verdict() const { return after_verdict_; }
+  /// codecheck's first error line.
+  const std::string& first_error() const { return first_error_; }
+  /// segcheck's message about its command line.
+  const std::string& argument_message() const { return argument_message_; }
+  /// A runtime-error message that came with the report (segcheck's).
+  const std::string& runtime_error() const { return runtime_error_; }
+
+ private:
+  int64_t lines_ = 0;
+  bool verdict_seen_ = false;
+  bool after_taken_ = false;
+  std::string second_, last_, verdict_, after_verdict_, first_error_, argument_message_,
+      runtime_error_;
 };
 
-/// The verdict and the first line of the message (UTF-8, no line end).
+/// What a run of a checker gave.
+struct Outcome {
+  bool segcheck = false;         // otherwise codecheck
+  bool ran = false;              // the checker reached one of its ends
+  int exit_code = 0;
+  ReportFacts report;            // of segcheck's standard output or res.txt
+  std::string message;           // codecheck's standard output, code page 866
+  bool input_malformed = false;  // a malformed number in the task input
+  bool output_missing = false;   // the contestant left no output file
+  std::string trouble;           // what went wrong around the checker (UTF-8)
+};
+
+/// The verdict and the first line of the message (UTF-8, no line end, at
+/// most kHeadlineLimit bytes).
 struct Judgement {
   Verdict verdict = Verdict::kJudgeError;
   std::string headline;
@@ -33,10 +67,14 @@ Judgement Judge(const Outcome& outcome);
 const char* VerdictName(Verdict verdict);
 
 /// Code page 866 text as UTF-8 with LF line ends; the bell byte is dropped.
-std::string Cp866ToUtf8(const std::string& text);
+std::string Cp866ToUtf8(std::string_view text);
 
-/// The whole message: the headline, the report and the runtime-error
-/// message, UTF-8 with LF line ends.
-std::string MessageText(const Judgement& judgement, const Outcome& outcome);
+/// `text` with every byte that is not printable UTF-8 text (control bytes
+/// other than tab and LF, bytes of no valid UTF-8 character) written as
+/// "\xNN", so a message is valid UTF-8 and fits in XML whatever a path holds.
+std::string Printable(std::string_view text);
+
+/// `text` cut to at most `limit` bytes, never inside a UTF-8 character.
+std::string_view CutUtf8(std::string_view text, size_t limit);
 
 }  // namespace checkjudge

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "checkjudge/message.h"
 #include "chkio/cp866.h"
 #include "testsupport/files.h"
 
@@ -14,67 +15,118 @@ const std::string kSegHeader = "Test N 1\r\n";
 const std::string kSegPassed = C(chkio::Cp866(u8"Тест прошел\r\n"));
 const std::string kSegFailed =
     C(chkio::Cp866(u8"Тест ")) + "\x07" + C(chkio::Cp866(u8"НЕ прошел\r\n"));
-const std::string kCodeFound = C(chkio::Cp866(u8"Число строк файла совпадает с требуемым.\r\n")) +
-                               C(chkio::Cp866(u8"Условие монотонности не нарушено.\r\n")) +
-                               " --- ERROR --- 00 01 \r\n" +
-                               C(chkio::Cp866(u8"Обнаружено 1 ошибок! Тест не пройден.\r\n"));
+const std::string kCodeHead = C(chkio::Cp866(u8"Число строк файла совпадает с требуемым.\r\n")) +
+                              C(chkio::Cp866(u8"Условие монотонности не нарушено.\r\n"));
+const std::string kCodeFound = kCodeHead + " --- ERROR --- 00 01 \r\n --- ERROR --- 01 02 \r\n" +
+                               C(chkio::Cp866(u8"Обнаружено 2 ошибок! Тест не пройден.\r\n"));
+
+// The facts of a report as the message builder gathers them.
+ReportFacts Facts(const std::string& report) {
+  MessageBuilder builder(100000, PlainCost);
+  builder.Write(report.data(), report.size());
+  builder.Finish();
+  return builder.facts();
+}
+
+Outcome Ran(bool segcheck, const std::string& report, int exit_code = 0,
+            std::string message = "") {
+  Outcome outcome;
+  outcome.segcheck = segcheck;
+  outcome.ran = true;
+  outcome.exit_code = exit_code;
+  outcome.report = Facts(report);
+  outcome.message = std::move(message);
+  return outcome;
+}
 
 TEST(Judge, MapsEveryOutcomeToItsVerdict) {
-  auto segcheck = [](std::string report, int exit_code = 0) {
-    Outcome outcome;
-    outcome.segcheck = true;
-    outcome.ran = true;
-    outcome.exit_code = exit_code;
-    outcome.report = std::move(report);
-    return outcome;
-  };
-  auto codecheck = [](std::string report, int exit_code = 0, std::string message = "") {
-    Outcome outcome;
-    outcome.ran = true;
-    outcome.exit_code = exit_code;
-    outcome.report = std::move(report);
-    outcome.message = std::move(message);
-    return outcome;
-  };
   Outcome missing;
   missing.output_missing = true;
-  Outcome malformed_input = codecheck("", 106);
+  Outcome malformed_input = Ran(false, "", 106);
   malformed_input.input_malformed = true;
-  Outcome killed;
-  killed.trouble = "the checker was ended by signal 9";
+  Outcome stopped;
+  stopped.trouble = "the checker ran longer than the time limit of 2 s";
   struct Case {
     Outcome outcome;
     Verdict verdict;
     std::string headline;
   };
   const Case cases[] = {
-      {segcheck(kSegHeader + kSegPassed), Verdict::kAccepted, "accepted: Тест прошел"},
-      {segcheck(kSegHeader + C(chkio::Cp866(u8"неправильный отрезок N 2\r\n")) + kSegFailed),
-       Verdict::kWrongAnswer, "wrong answer: неправильный отрезок N 2"},
-      {segcheck(kSegHeader + kSegFailed), Verdict::kWrongAnswer, "wrong answer: Тест НЕ прошел"},
-      {segcheck(C(chkio::Cp866(u8"Ошибка в параметре!\r\n"))), Verdict::kJudgeError,
-       "judge error: Ошибка в параметре!"},
-      {segcheck(kSegHeader + "Runtime error 106 at 1234:0042.\r\n", 106),
+      {Ran(true, kSegHeader + kSegPassed), Verdict::kAccepted,
+       "accepted: the segments are listed, chosen once and apart: Тест прошел"},
+      {Ran(true, kSegHeader + C(chkio::Cp866(u8"неправильный отрезок N 2\r\n")) +
+                     C(chkio::Cp866(u8"отрезок N 3 пересекает\r\n")) + kSegFailed),
+       Verdict::kWrongAnswer,
+       "wrong answer: 2 problem lines, the first: answer line 2 is no listed segment or one "
+       "chosen twice: неправил"},
+      {Ran(true, kSegHeader + C(chkio::Cp866(u8"отрезок N 3 пересекает\r\n")) + kSegFailed),
+       Verdict::kWrongAnswer,
+       "wrong answer: 1 problem lines, the first: the segment at place 3 by left end meets the "
+       "one before it: отрезок N 3"},
+      {Ran(true, kSegHeader + C(chkio::Cp866(u8"число отрезков не совпало\r\n")) + kSegFailed),
+       Verdict::kWrongAnswer,
+       "wrong answer: the answer holds the wrong number of segments: число отрезков не совпало"},
+      {Ran(true, kSegHeader + kSegFailed), Verdict::kWrongAnswer,
+       "wrong answer: the answer failed: Тест НЕ прошел"},
+      {Ran(true, C(chkio::Cp866(u8"Ошибка в параметре!\r\n"))), Verdict::kJudgeError,
+       "judge error: segcheck refused its test number: Ошибка в параметре!"},
+      {Ran(true, kSegHeader + "Runtime error 106 at 1234:0042.\r\n", 106),
        Verdict::kPresentationError,
        "presentation error: the contestant's output holds a malformed number"},
-      {codecheck(kCodeFound), Verdict::kWrongAnswer,
-       "wrong answer: Обнаружено 1 ошибок! Тест не пройден."},
-      {codecheck(C(chkio::Cp866(u8"Совпадений не обнаружено!\r\n")) + "0.01\r\n"),
-       Verdict::kAccepted, "accepted: Совпадений не обнаружено!"},
-      {codecheck("", 101, "Runtime error 101 at 1234:0042.\r\n"), Verdict::kJudgeError,
+      {Ran(true, kSegHeader + "Runtime error 005 at 1234:0042.\r\n", 5), Verdict::kJudgeError,
+       "judge error: the checker failed: Runtime error 005 at 1234:0042."},
+      {Ran(false, kCodeFound), Verdict::kWrongAnswer,
+       "wrong answer: 2 error lines, numbers that differ in one digit, the first 00 and 01: "
+       "Обнаружено 2 ошибок!"},
+      {Ran(false, kCodeHead + " --- ERROR --- -5 \r\n" +
+                      C(chkio::Cp866(u8"Обнаружено 1 ошибок! Тест не пройден.\r\n"))),
+       Verdict::kWrongAnswer,
+       "wrong answer: 1 error lines, numbers that differ in one digit, the first -5: Обнаружено 1 "
+       "ошибок! Тес"},
+      {Ran(false, C(chkio::Cp866(u8"Число строк файла отлично от требуемого! Тест не пройден.\r\n"))),
+       Verdict::kWrongAnswer,
+       "wrong answer: the number of lines is not the one the input asks for: Число строк файла "
+       "отлично"},
+      {Ran(false, kCodeHead.substr(0, kCodeHead.find('\n') + 1) +
+                      C(chkio::Cp866(u8"Условие монотонности нарушено! Тест не пройден.\r\n"))),
+       Verdict::kWrongAnswer,
+       "wrong answer: the numbers do not increase strictly: Условие монотонности нарушено! Тест "
+       ""},
+      {Ran(false, kCodeHead + C(chkio::Cp866(u8"Условие оптимальности нарушено! Тест не пройден.\r\n")) +
+                      "3 9\r\n"),
+       Verdict::kWrongAnswer,
+       "wrong answer: the largest number has 3 characters, N - 1 is 9: Условие оптимальности "
+       "нарушен"},
+      {Ran(false, kCodeHead + C(chkio::Cp866(u8"Совпадений не обнаружено!\r\n")) + "0.01\r\n"),
+       Verdict::kAccepted, "accepted: no two numbers differ in one digit: Совпадений не обнаружено!"},
+      {Ran(false, "", 101, "Runtime error 101 at 1234:0042.\r\n"), Verdict::kJudgeError,
        "judge error: the checker failed: Runtime error 101 at 1234:0042."},
       {missing, Verdict::kPresentationError,
        "presentation error: the contestant's output is missing"},
       {malformed_input, Verdict::kJudgeError,
        "judge error: the task input holds a malformed number"},
-      {killed, Verdict::kJudgeError, "judge error: the checker was ended by signal 9"},
-      {codecheck(""), Verdict::kJudgeError, "judge error: the checker's report has no verdict"},
+      {stopped, Verdict::kJudgeError,
+       "judge error: the checker ran longer than the time limit of 2 s"},
+      {Ran(false, ""), Verdict::kJudgeError, "judge error: the checker's report has no verdict"},
   };
   for (const Case& c : cases) {
     Judgement judgement = Judge(c.outcome);
     EXPECT_EQ(judgement.verdict, c.verdict) << c.headline;
-    EXPECT_EQ(judgement.headline, c.headline);
+    // The headline begins so, and is cut to its limit.
+    EXPECT_EQ(judgement.headline.rfind(c.headline, 0), 0u) << judgement.headline;
+    EXPECT_LE(judgement.headline.size(), kHeadlineLimit);
+    EXPECT_TRUE(testsupport::IsValidUtf8(judgement.headline));
   }
+}
+
+TEST(Judge, KeepsAHeadlineShortAndPrintableWhateverAPathHolds) {
+  Outcome outcome;
+  outcome.trouble = "cannot open /tmp/\x01\x1b[2J\xff\xfe" + std::string(300, 'x');
+  Judgement judgement = Judge(outcome);
+  EXPECT_LE(judgement.headline.size(), kHeadlineLimit);
+  EXPECT_TRUE(testsupport::IsValidUtf8(judgement.headline));
+  EXPECT_EQ(judgement.headline.rfind("judge error: cannot open /tmp/\\x01\\x1B[2J\\xFF\\xFExxx", 0),
+            0u);
 }
 
 TEST(Cp866ToUtf8, ConvertsEveryByteToValidUtf8WithLfLineEnds) {
@@ -88,12 +140,22 @@ TEST(Cp866ToUtf8, ConvertsEveryByteToValidUtf8WithLfLineEnds) {
   EXPECT_EQ(Cp866ToUtf8("\xB0\xDB\xF0\xFF"), "░█Ё\u00A0");
 }
 
-TEST(MessageText, HoldsTheHeadlineTheReportAndTheRuntimeError) {
-  Outcome outcome;
-  outcome.report = "Test N 1\r\n";
-  outcome.message = "Runtime error 002 at 0000:0001.\r\n";
-  EXPECT_EQ(MessageText({Verdict::kJudgeError, "judge error: x"}, outcome),
-            "judge error: x\nTest N 1\nRuntime error 002 at 0000:0001.\n");
+TEST(Printable, EscapesControlAndInvalidBytesAndKeepsValidText) {
+  const struct {
+    std::string text, expected;
+  } cases[] = {
+      {"plain\ttext\n", "plain\ttext\n"},
+      {"Тест ░", "Тест ░"},
+      {"\x01\x7f\r", "\\x01\\x7F\\x0D"},
+      {"\xff\xc3", "\\xFF\\xC3"},          // no character, a cut one
+      {"\xc0\xaf", "\\xC0\\xAF"},          // an overlong form
+      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+      {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // above U+10FFFF
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Printable(c.text), c.expected) << c.expected;
+  EXPECT_EQ(CutUtf8("abТ", 3), "ab");
+  EXPECT_EQ(CutUtf8("abТ", 4), "abТ");
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ using FailureCode = uint16_t;
 /// An open file of the platform layer.
 using Handle = int;
 
-/// Room for a file name of the checkers, its terminating NUL included.
-inline constexpr size_t kNameSize = 80;
+/// Room for a file name of the checkers, its terminating NUL included: a
+/// path, where a platform keeps a checker's files in a directory of its own.
+inline constexpr size_t kNameSize = 4096;
 
 /// The handle of the process's standard output.
 inline constexpr Handle kStandardOutput = 1;

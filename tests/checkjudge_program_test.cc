@@ -1,7 +1,12 @@
 // checkjudge as each judge calls it: the real programs, the judge's argument
 // order, standard input for kattis, the feedback directory, the result file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <string>
@@ -53,16 +58,24 @@ class CheckjudgeTest : public ::testing::Test {
   // `output` (none when `output_missing`), and reads the verdict back.
   Judged Judge(const std::string& protocol, const std::string& checker,
                const std::string& input, const std::string& output,
-               std::vector<std::string> options = {}, bool output_missing = false) {
+               std::vector<std::string> options = {}, bool output_missing = false,
+               testsupport::ChildOptions child = {}) {
     WriteFile(files_ / "input", input);
-    WriteFile(files_ / "answer", "the jury's answer, never read");
     std::string contestant = files_ / (output_missing ? "nothing" : "output");
     if (!output_missing) WriteFile(contestant, output);
+    return JudgePath(protocol, contestant, checker, options, child);
+  }
+
+  // The same with the contestant's output at `contestant`, as it is.
+  Judged JudgePath(const std::string& protocol, const std::string& contestant,
+                   const std::string& checker = "codecheck",
+                   std::vector<std::string> options = {}, testsupport::ChildOptions child = {}) {
+    if (!std::filesystem::exists(files_ / "input")) WriteFile(files_ / "input", kCodeInput);
+    WriteFile(files_ / "answer", answer_);
     std::vector<std::string> arguments = {protocol, checker};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    testsupport::ChildOptions child;
     child.directory = start_.path();
-    child.environment = TemporaryFolder();
+    child.environment = Options().environment;
     if (protocol == "testlib") {
       arguments.insert(arguments.end(), {files_ / "input", contestant, files_ / "answer",
                                          files_ / "result.xml", "-appes"});
@@ -104,11 +117,20 @@ class CheckjudgeTest : public ::testing::Test {
     return judged;
   }
 
-  // Where a run may make its directory: TMPDIR on POSIX, TMP and TEMP on
-  // Windows (wine keeps its server's socket under TMPDIR).
-  std::vector<std::string> TemporaryFolder() const {
-    if (testsupport::TestingWindowsPrograms()) return {"TMP=" + tmp_.path(), "TEMP=" + tmp_.path()};
-    return {"TMPDIR=" + tmp_.path()};
+  // How a judge starts checkjudge: in a read-only directory, with TMPDIR
+  // (TMP and TEMP on Windows, where wine keeps its server's socket under
+  // TMPDIR) where a run may make its directory.
+  testsupport::ChildOptions Options() const {
+    testsupport::ChildOptions child;
+    child.directory = start_.path();
+    if (testsupport::TestingWindowsPrograms()) {
+      child.environment = {"TMP=" + tmp_.path(), "TEMP=" + tmp_.path()};
+    } else {
+      child.environment = {"TMPDIR=" + tmp_.path()};
+    }
+    child.environment.push_back("EJUDGE_TEST_NUM");  // unset, as outside ejudge
+    child.environment.insert(child.environment.end(), environment_.begin(), environment_.end());
+    return child;
   }
 
   void TearDown() override {
@@ -120,6 +142,8 @@ class CheckjudgeTest : public ::testing::Test {
   testsupport::TempDir files_;  // the judge's files
   testsupport::TempDir tmp_;    // TMPDIR of the run
   testsupport::TempDir start_;  // where the judge starts checkjudge, read-only
+  std::string answer_ = "the jury's answer";   // the correct-answer file
+  std::vector<std::string> environment_;       // more for the child's environment
 };
 
 struct VerdictCase {
@@ -135,11 +159,11 @@ struct VerdictCase {
 TEST_F(CheckjudgeTest, GivesEachJudgeTheVerdictInItsTerms) {
   const VerdictCase cases[] = {
       {"accepted", "codecheck", {}, kCodeInput, kCodeGood, false, kAccepted,
-       "accepted: Совпадений не обнаружено!"},
+       "accepted: no two numbers differ in one digit: Совпадений не обнаружено!"},
       {"wrong answer", "codecheck", {}, kCodeInput, kCodeWrong, false, kWrong,
-       "wrong answer: Обнаружено 2 ошибок! Тест не пройден."},
+       "wrong answer: 2 error lines, numbers that differ in one digit, the first 00 and 01"},
       {"wrong count", "codecheck", {}, kCodeInput, "1\n", false, kWrong,
-       "wrong answer: Число строк файла отлично от требуемого!"},
+       "wrong answer: the number of lines is not the one the input asks for: Число строк"},
       {"malformed output", "codecheck", {}, kCodeInput, "1x\n", false, kPresentation,
        "presentation error: the contestant's output holds a malformed number"},
       {"missing output", "codecheck", {}, kCodeInput, "", true, kPresentation,
@@ -147,9 +171,9 @@ TEST_F(CheckjudgeTest, GivesEachJudgeTheVerdictInItsTerms) {
       {"malformed input", "codecheck", {}, "ten\n", kCodeGood, false, kJudgeError,
        "judge error: the task input holds a malformed number"},
       {"segcheck accepted", "segcheck", {"--test", "1"}, kSegInput, kSegGood, false, kAccepted,
-       "accepted: Тест прошел"},
+       "accepted: the segments are listed, chosen once and apart: Тест прошел"},
       {"segcheck wrong", "segcheck", {"--test", "1"}, kSegInput, kSegWrong, false, kWrong,
-       "wrong answer: неправильный отрезок N 2"},
+       "wrong answer: 1 problem lines, the first: answer line 2 is no listed segment"},
       {"segcheck malformed output", "segcheck", {"--test", "1"}, kSegInput, "2\n1 3\n6 x\n",
        false, kPresentation, "presentation error: the contestant's output holds a malformed"},
       {"segcheck malformed input", "segcheck", {"--test", "1"}, "2\n1 3\n6 x\n", kSegGood, false,
@@ -157,7 +181,7 @@ TEST_F(CheckjudgeTest, GivesEachJudgeTheVerdictInItsTerms) {
       {"segcheck without a test", "segcheck", {}, kSegInput, kSegGood, false, kJudgeError,
        "judge error: segcheck needs a test number"},
       {"segcheck test 9", "segcheck", {"--test", "9"}, kSegInput, kSegGood, false, kJudgeError,
-       "judge error: Ошибка в параметре!"},
+       "judge error: segcheck refused its test number: Ошибка в параметре!"},
   };
   for (const char* protocol : kProtocols) {
     for (const VerdictCase& c : cases) {
@@ -188,91 +212,278 @@ TEST_F(CheckjudgeTest, JudgesLfCrLfAndMixedAnswersAlike) {
 }
 
 TEST_F(CheckjudgeTest, RawHandsTheBytesOverUnchanged) {
-  std::string work = files_ / "work";
-  ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
-  Judged raw = Judge("testlib", "codecheck", kCodeInput, kCodeGood,
-                     {"--raw", "--keep", "--workdir", work});
   // LF alone ends no line: the raw answer reads as one line.
-  EXPECT_EQ(raw.exit_code, 1) << raw.message;
-  std::vector<std::string> kept = testsupport::ListDirectory(work);
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_NE(raw.child.error_output.find(work + "/" + kept[0]), std::string::npos);
-  EXPECT_EQ(ReadFile(work + "/" + kept[0] + "/output.txt"), kCodeGood);
-  EXPECT_EQ(ReadFile(work + "/" + kept[0] + "/input.txt"), kCodeInput);
-  std::filesystem::remove_all(work + "/" + kept[0]);
+  EXPECT_EQ(Judge("testlib", "codecheck", kCodeInput, kCodeGood, {"--raw"}).exit_code, 1);
+  std::string crlf = "0\r\n19\r\n28\r\n37\r\n46\r\n55\r\n64\r\n73\r\n82\r\n91\r\n";
+  EXPECT_EQ(Judge("testlib", "codecheck", kCodeInput, crlf, {"--raw"}).exit_code, 0);
 }
 
 TEST_F(CheckjudgeTest, ConvertsLineEndsOnceAndAcrossBlocks) {
-  std::string work = files_ / "work";
-  ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
-  // The staged answer of a run kept with --keep.
-  auto staged = [&](const std::string& answer) {
-    Judge("ejudge", "codecheck", kCodeInput, answer, {"--keep", "--workdir", work});
-    std::vector<std::string> kept = testsupport::ListDirectory(work);
-    EXPECT_EQ(kept.size(), 1u);
-    std::string content = ReadFile(work + "/" + kept[0] + "/output.txt");
-    std::filesystem::remove_all(work + "/" + kept[0]);
-    return content;
-  };
   // A CR at the last byte of a 64 KiB block and its LF at the first of the
-  // next: still one line end.
-  std::string across = "1" + std::string(65534, ' ') + "\r\n2\n3\r\n";
-  EXPECT_EQ(staged(across), "1" + std::string(65534, ' ') + "\r\n2\r\n3\r\n");
-  std::string once = staged("1\n2\r\n\n3\r4\n");
-  EXPECT_EQ(once, "1\r\n2\r\n\r\n3\r4\r\n");
-  EXPECT_EQ(staged(once), once);
+  // next stay one line end; a second CR would make an eleventh line.
+  std::string across = "0" + std::string(65534, ' ') + "\r\n19\n28\r\n37\n46\n55\n64\n73\n82\n91\n";
+  EXPECT_EQ(Judge("ejudge", "codecheck", kCodeInput, across).exit_code, 0);
+  // An empty line between LF lines counts as one, as its CR LF form does.
+  EXPECT_EQ(Judge("ejudge", "codecheck", kCodeInput, "0\n19\n\n28\n").exit_code, 5);
 }
 
-TEST_F(CheckjudgeTest, ACheckerThatHangsOrDiesIsAJudgeError) {
-  struct Fake {
-    const char* name;
-    const char* script;
-    const char* headline;
+// Where the run is kept: the run directory with the work file under its name.
+TEST_F(CheckjudgeTest, KeepLeavesTheRunDirectoryWithTheWorkFile) {
+  std::string work = files_ / "work";
+  ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
+  Judged kept = Judge("ejudge", "codecheck", kCodeInput, kCodeGood, {"--keep", "--workdir", work});
+  EXPECT_EQ(kept.exit_code, 0) << kept.message;
+  std::vector<std::string> made = testsupport::ListDirectory(work);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_NE(kept.child.error_output.find(work + "/" + made[0]), std::string::npos);
+  EXPECT_EQ(testsupport::ListDirectory(work + "/" + made[0]),
+            std::vector<std::string>{"output2.txt"});
+  EXPECT_EQ(ReadFile(work + "/" + made[0] + "/output2.txt").size(), 10u * 11);
+  std::filesystem::remove_all(work + "/" + made[0]);
+}
+
+// The checker's own program name, or a path to it, chooses it; nothing is
+// started, so a relative name works from anywhere and PATH plays no part.
+TEST_F(CheckjudgeTest, AnyNameOfACheckerChoosesIt) {
+  for (const char* program : {"./codecheck", "build/codecheck", "/nowhere/codecheck-1.0",
+                              "codecheck.exe"}) {
+    Judged judged = Judge("ejudge", program, kCodeInput, kCodeGood);
+    EXPECT_EQ(judged.exit_code, 0) << program << ": " << judged.message;
+  }
+  Judged other = Judge("ejudge", "./checker", kCodeInput, kCodeGood);
+  EXPECT_EQ(other.exit_code, 6);
+  EXPECT_EQ(other.message.rfind("judge error: the program ./checker is neither", 0), 0u);
+}
+
+// Only a missing output is the contestant's: an output the judge made
+// unreadable is the judge's error.
+TEST_F(CheckjudgeTest, AnUnreadableOutputIsTheJudgesError) {
+  SKIP_FOR_WINDOWS_PROGRAMS("POSIX devices, FIFOs and modes");
+  std::string directory = files_ / "a-directory";
+  ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
+  std::string write_only = files_ / "write-only";
+  WriteFile(write_only, kCodeGood);
+  ASSERT_EQ(chmod(write_only.c_str(), 0200), 0);
+  struct Case {
+    std::string path;
+    const char* why;
+  } cases[] = {
+      {"/dev/zero", "neither a file nor a pipe"},
+      {directory, "is a directory"},
+      {files_ / (std::string(300, 'n')), "File name too long"},
+      {files_ / "input/under-a-file", "Not a directory"},
   };
-  const Fake fakes[] = {
-      {"codecheck-hangs", "#!/bin/sh\nsleep 30\n",
-       "judge error: the checker ran longer than the time limit"},
-      {"codecheck-killed", "#!/bin/sh\nkill -KILL $$\n", "judge error: the checker was ended by signal 9"},
-  };
-  for (const Fake& fake : fakes) {
-    // Windows has no signals: a checker there ends by an exception instead,
-    // which no script can raise.
-    if (testsupport::TestingWindowsPrograms() && std::string(fake.name) == "codecheck-killed") continue;
-    std::string path = files_ / fake.name;
-    WriteFile(path, fake.script);
-    ASSERT_EQ(chmod(path.c_str(), 0755), 0);
-    for (const char* protocol : kProtocols) {
-      Judged judged = Judge(protocol, path, kCodeInput, kCodeGood, {"--timeout", "0.5"});
-      EXPECT_EQ(judged.exit_code, ExitCode(protocol, kJudgeError)) << protocol;
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  if (geteuid() != 0) all.push_back({write_only, "Permission denied"});  // root reads anyway
+  for (const Case& c : all) {
+    for (const char* protocol : {"testlib", "ejudge", "cms"}) {
+      Judged judged = JudgePath(protocol, c.path);
+      EXPECT_EQ(judged.exit_code, ExitCode(protocol, kJudgeError)) << protocol << " " << c.path;
       std::string message = std::string(protocol) == "cms" ? judged.child.error_output
                                                            : judged.message;
-      EXPECT_EQ(message.rfind(fake.headline, 0), 0u) << protocol << ": " << message;
+      EXPECT_EQ(message.rfind("judge error: the contestant's output cannot be read", 0), 0u)
+          << message;
+      EXPECT_NE(message.find(c.why), std::string::npos) << message;
+    }
+  }
+  // Kattis: standard input closed.
+  testsupport::ChildOptions closed = Options();
+  closed.close_input = true;
+  WriteFile(files_ / "input", kCodeInput);
+  ChildResult result = testsupport::RunProgram(
+      testsupport::ProgramUnderTest(CHECKJUDGE_PATH),
+      {"kattis", "codecheck", files_ / "input", files_ / "input", files_ / "feedback"}, closed);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(ReadFile(files_ / "feedback/judgemessage.txt")
+                .rfind("judge error: the contestant's output cannot be read", 0),
+            0u);
+}
+
+// A FIFO whose writer holds it open and writes nothing: the open, then the
+// read, wait; the timeout or a stop signal breaks them off at once.
+TEST_F(CheckjudgeTest, ATimeoutOrAStopBreaksOffAWaitingRead) {
+  SKIP_FOR_WINDOWS_PROGRAMS("POSIX FIFOs and signals");
+  std::string fifo = files_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  WriteFile(files_ / "input", kCodeInput);
+  struct Case {
+    const char* what;
+    bool writer;          // a writer holds the FIFO open
+    bool kattis;          // the FIFO is standard input
+    int stop_signal;      // sent after 0.5 s; 0: --timeout 0.5 instead
+  } cases[] = {
+      {"open, timeout", false, false, 0},
+      {"read, timeout", true, false, 0},
+      {"standard input, timeout", true, true, 0},
+      {"read, SIGTERM", true, false, SIGTERM},
+      {"open, SIGINT", false, false, SIGINT},
+      {"standard input, SIGHUP", true, true, SIGHUP},
+  };
+  for (const Case& c : cases) {
+    int writer = c.writer ? open(fifo.c_str(), O_RDWR) : -1;
+    testsupport::ChildOptions child = Options();
+    std::vector<std::string> arguments;
+    if (c.kattis) {
+      child.input_file = fifo;
+      arguments = {"kattis", "codecheck", files_ / "input", files_ / "input", files_ / "feedback"};
+    } else {
+      arguments = {"ejudge", "codecheck", files_ / "input", fifo};
+    }
+    if (c.stop_signal == 0) {
+      arguments.insert(arguments.end(), {"--timeout", "0.5"});
+    } else {
+      child.interrupt_after_seconds = 0.5;
+      child.interrupt_signal = c.stop_signal;
+    }
+    child.timeout_seconds = 10;
+    auto start = std::chrono::steady_clock::now();
+    ChildResult result =
+        testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH), arguments, child);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (writer >= 0) close(writer);
+    EXPECT_FALSE(result.timed_out) << c.what;
+    EXPECT_LT(seconds, 1.5) << c.what;
+    if (c.stop_signal == 0) {
+      EXPECT_EQ(result.exit_code, c.kattis ? 1 : 6) << c.what;
+      std::string message =
+          c.kattis ? ReadFile(files_ / "feedback/judgemessage.txt") : result.error_output;
+      EXPECT_EQ(message.rfind("judge error: the checker ran longer than the time limit of 0.5 s", 0),
+                0u)
+          << c.what << ": " << message;
+    } else {
+      EXPECT_EQ(result.exit_code, 128 + c.stop_signal) << c.what;
     }
   }
 }
 
-TEST_F(CheckjudgeTest, AStoppedRunKillsTheCheckerAndRemovesItsDirectory) {
-  std::string path = files_ / "codecheck-hangs";
-  WriteFile(path, "#!/bin/sh\nsleep 30\n");
-  ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+// SIGKILL gives checkjudge no chance to clean up: the work file has lost
+// its name, and the run directory with it, before the answer is read.
+TEST_F(CheckjudgeTest, SigkillLeavesNothingBehind) {
+  SKIP_FOR_WINDOWS_PROGRAMS("POSIX signals");
+  std::string fifo = files_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   WriteFile(files_ / "input", kCodeInput);
-  WriteFile(files_ / "output", kCodeGood);
-  testsupport::ChildOptions child;
-  child.directory = start_.path();
-  child.environment = TemporaryFolder();
+  int writer = open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "0\r\n19\r\n", 7), 7);
+  testsupport::ChildOptions child = Options();
   child.interrupt_after_seconds = 0.5;
-  child.timeout_seconds = 10;
+  child.interrupt_signal = SIGKILL;
   ChildResult result = testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH),
-                                               {"ejudge", path, files_ / "input", files_ / "output"},
+                                               {"ejudge", "codecheck", files_ / "input", fifo},
                                                child);
-  EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(result.exit_code, 128 + 2);  // as SIGINT ends a program
+  close(writer);
+  EXPECT_EQ(result.signal, SIGKILL);
+  // TearDown finds TMPDIR empty.
+}
+
+// A contestant's dense answer gives a report of millions of lines: the
+// judge gets its verdict and a message within its budget, in flat memory.
+TEST_F(CheckjudgeTest, ADenseAnswerGetsAVerdictAndAShortMessage) {
+  std::string answer;
+  for (int i = 100000; i < 200000; ++i) answer += std::to_string(i) + "\n";
+  const size_t budgets[] = {30000, 48000, 60000, 48000};  // in the order of kProtocols
+  for (size_t i = 0; i < std::size(kProtocols); ++i) {
+    const char* protocol = kProtocols[i];
+    size_t budget = budgets[i];
+    testsupport::ChildOptions limits;
+#if !defined(__SANITIZE_ADDRESS__)
+    limits.address_space_limit_bytes = 2L << 30;  // DOMjudge's
+#endif
+    Judged judged = Judge(protocol, "codecheck", "100000\n", answer, {}, false, limits);
+    EXPECT_EQ(judged.exit_code, ExitCode(protocol, kWrong)) << protocol;
+    std::string channel = std::string(protocol) == "kattis" ? judged.message
+                                                           : judged.child.error_output;
+    EXPECT_LE(channel.size(), budget + (std::string(protocol) == "cms" ? 64 : 0)) << protocol;
+    EXPECT_GT(channel.size(), budget / 2) << protocol;
+    EXPECT_EQ(judged.message.rfind("wrong answer: ", 0), 0u) << judged.message.substr(0, 200);
+    EXPECT_NE(judged.message.find(" bytes) not shown]\n"), std::string::npos) << protocol;
+    EXPECT_NE(judged.message.find("ошибок! Тест не пройден.\n"), std::string::npos) << protocol;
+  }
+  // --message-limit sets another budget.
+  Judged small = Judge("ejudge", "codecheck", "100000\n", answer, {"--message-limit", "1000"});
+  EXPECT_LE(small.message.size(), 1000u);
+  EXPECT_EQ(small.exit_code, 5);
+}
+
+// A path's control bytes and bytes of no UTF-8 character reach neither the
+// message nor the XML result file as they are.
+TEST_F(CheckjudgeTest, MessagesStayValidWhateverAPathHolds) {
+  SKIP_FOR_WINDOWS_PROGRAMS("POSIX file names are bytes");
+  std::string odd = files_ / "out\x01\x1b[1m\xff\xfe";
+  ASSERT_EQ(mkdir(odd.c_str(), 0755), 0);
+  Judged judged = JudgePath("testlib", odd);
+  EXPECT_EQ(judged.exit_code, 3);
+  std::string xml = ReadFile(files_ / "result.xml");
+  EXPECT_TRUE(testsupport::IsValidUtf8(xml));
+  for (char c : xml) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n') << xml;
+  EXPECT_NE(xml.find("out\\x01\\x1B[1m\\xFF\\xFE"), std::string::npos) << xml;
+}
+
+// The feedback and result files are written as the checkers write theirs.
+TEST_F(CheckjudgeTest, ALinkPlantedUnderAFeedbackFileIsRefused) {
+  SKIP_FOR_WINDOWS_PROGRAMS("POSIX symbolic links");
+  std::string target = files_ / "target";
+  WriteFile(target, "keep me");
+  ASSERT_EQ(symlink(target.c_str(), (files_ / "feedback/judgemessage.txt").c_str()), 0);
+  Judged kattis = Judge("kattis", "codecheck", kCodeInput, kCodeGood);
+  EXPECT_EQ(kattis.exit_code, 1);
+  EXPECT_NE(kattis.child.error_output.find("cannot write"), std::string::npos);
+  EXPECT_EQ(ReadFile(target), "keep me");
+  unlink((files_ / "feedback/judgemessage.txt").c_str());
+}
+
+// A score that cannot reach the judge is no silent verdict.
+TEST_F(CheckjudgeTest, CmsWithoutItsStandardOutputFails) {
+  SKIP_FOR_WINDOWS_PROGRAMS("/dev/full");
+  testsupport::ChildOptions full;
+  full.output_file = "/dev/full";
+  Judged judged = Judge("cms", "codecheck", kCodeInput, kCodeGood, {}, false, full);
+  EXPECT_EQ(judged.exit_code, 1);
+}
+
+TEST_F(CheckjudgeTest, FindsSegcheckTheTestNumberOfEachSource) {
+  struct Case {
+    const char* what;
+    const char* protocol;
+    std::vector<std::string> options;
+    std::string answer;
+    std::vector<std::string> environment;
+    Verdict verdict;
+  } cases[] = {
+      {"--test", "testlib", {"--test", "1"}, "junk", {}, kAccepted},
+      {"--test over the answer", "testlib", {"--test", "2"}, "2\n1 3\n6 9\n", {}, kWrong},
+      {"the answer's count", "testlib", {}, "2\n1 3\n6 9\n", {}, kAccepted},
+      {"the answer's count", "kattis", {}, "2\r\n1 3\r\n6 9\r\n", {}, kAccepted},
+      {"the answer's count", "cms", {}, "2\n", {}, kAccepted},
+      {"the answer of test 2", "ejudge", {}, "4\n", {}, kWrong},
+      {"no size of a test", "ejudge", {}, "3\n", {}, kJudgeError},
+      {"EJUDGE_TEST_NUM", "ejudge", {}, "junk", {"EJUDGE_TEST_NUM=1"}, kAccepted},
+      {"EJUDGE_TEST_NUM before the answer", "ejudge", {}, "2\n", {"EJUDGE_TEST_NUM=2"}, kWrong},
+      {"EJUDGE_TEST_NUM is ejudge's alone", "testlib", {}, "junk", {"EJUDGE_TEST_NUM=1"},
+       kJudgeError},
+  };
+  for (const Case& c : cases) {
+    answer_ = c.answer;
+    environment_ = c.environment;
+    Judged judged = Judge(c.protocol, "segcheck", kSegInput, kSegGood, c.options);
+    EXPECT_EQ(judged.exit_code, ExitCode(c.protocol, c.verdict)) << c.what << ": " << judged.message;
+  }
+}
+
+TEST_F(CheckjudgeTest, HelpAndVersionCountOnlyAlone) {
+  testsupport::ChildOptions child = Options();
+  std::string program = testsupport::ProgramUnderTest(CHECKJUDGE_PATH);
+  EXPECT_EQ(testsupport::RunProgram(program, {"--version"}, child).exit_code, 0);
+  EXPECT_NE(testsupport::RunProgram(program, {"ejudge", "codecheck", "in", "/nonexistent",
+                                              "--version"}, child).exit_code, 0);
+  // Here "--help" names the correct-answer file, never read for codecheck.
+  EXPECT_NE(testsupport::RunProgram(program, {"testlib", "codecheck", "in", "out", "--help"},
+                                    child).exit_code, 0);
 }
 
 TEST_F(CheckjudgeTest, AWrongCommandLineIsAJudgeError) {
-  testsupport::ChildOptions child;
-  child.directory = start_.path();
-  child.environment = TemporaryFolder();
+  testsupport::ChildOptions child = Options();
   EXPECT_EQ(testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH), {"testlib", "codecheck", "in"}, child).exit_code, 3);
   EXPECT_EQ(testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH), {"ejudge", "nocheck", "in", "out"}, child).exit_code, 6);
   EXPECT_EQ(testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH), {"--help"}, child).exit_code, 0);

@@ -95,6 +95,7 @@ void PrepareChild(const ChildOptions& options, const OutputSink& sink) {
     if (in < 0) _exit(123);
     dup2(in, STDIN_FILENO);
   }
+  if (options.close_input) close(STDIN_FILENO);
   for (const std::string& setting : options.environment) {
     size_t equals = setting.find('=');
     if (equals == std::string::npos) {
@@ -109,6 +110,12 @@ void PrepareChild(const ChildOptions& options, const OutputSink& sink) {
     limit.rlim_cur = static_cast<rlim_t>(options.file_size_limit_bytes);
     limit.rlim_max = static_cast<rlim_t>(options.file_size_limit_bytes);
     setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (options.address_space_limit_bytes >= 0) {
+    struct rlimit limit;
+    limit.rlim_cur = static_cast<rlim_t>(options.address_space_limit_bytes);
+    limit.rlim_max = static_cast<rlim_t>(options.address_space_limit_bytes);
+    setrlimit(RLIMIT_AS, &limit);
   }
   if (options.stack_limit_bytes >= 0) {
     struct rlimit limit;
@@ -134,7 +141,7 @@ ChildResult Wait(pid_t pid, const ChildOptions& options, OutputSink& sink) {
                  access(options.interrupt_once_exists.c_str(), F_OK) == 0;
     if (!interrupted && options.interrupt_after_seconds >= 0 &&
         elapsed >= options.interrupt_after_seconds && ready) {
-      kill(pid, SIGINT);
+      kill(pid, options.interrupt_signal);
       interrupted = true;
     }
     if (elapsed > options.timeout_seconds) {

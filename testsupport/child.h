@@ -38,7 +38,10 @@ struct ChildOptions {
   std::string output_file;             // standard output to this file instead
   long file_size_limit_bytes = -1;     // RLIMIT_FSIZE, with SIGXFSZ ignored
   long stack_limit_bytes = -1;         // RLIMIT_STACK
+  long address_space_limit_bytes = -1; // RLIMIT_AS
+  bool close_input = false;            // standard input closed
   double interrupt_after_seconds = -1; // send SIGINT after this long
+  int interrupt_signal = 2;            // ... or this signal instead
   std::string interrupt_once_exists;   // ... and once this file exists
   double timeout_seconds = 60;         // killed after this long
   std::string input_file;              // standard input from this file

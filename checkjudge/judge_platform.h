@@ -1,0 +1,99 @@
+// The platform a checker runs on inside checkjudge: it wraps the real one
+// and gives the checker's fixed names their places in a judge's run.
+// "input.txt" reads the task input and "output.txt" the contestant's output,
+// as they are read (LF becomes CR LF unless raw); the report ("res.txt", or
+// standard output for segcheck) goes to the message; the work file lives in
+// a private run directory, nameless where the system allows; the interrupt
+// flag is checkjudge's stop request; and the checker's end returns to
+// checkjudge as CheckerEnded.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "checkjudge/message.h"
+#include "checkjudge/system.h"
+#include "chkio/platform.h"
+
+namespace checkjudge {
+
+/// Thrown where the checker would end the process.
+struct CheckerEnded {
+  int exit_code;
+};
+
+/// What one run works with.
+struct RunFiles {
+  JudgeFile input;                  // the task input, open
+  JudgeFile output;                 // the contestant's output, open
+  bool raw = false;                 // no line-end conversion
+  bool report_on_standard_output = false;  // segcheck's report
+  std::string workdir;              // where the run directory is made
+  bool keep = false;                // leave the run directory, files named
+};
+
+class JudgePlatform final : public chkio::Platform {
+ public:
+  JudgePlatform(chkio::Platform& inner, const RunFiles& files, MessageBuilder& report);
+  ~JudgePlatform() override;
+  JudgePlatform(const JudgePlatform&) = delete;
+  JudgePlatform& operator=(const JudgePlatform&) = delete;
+
+  chkio::FailureCode OpenRead(const char* name, chkio::Handle* handle) override;
+  chkio::FailureCode Create(const char* name, bool read_write, chkio::Handle* handle) override;
+  chkio::FailureCode CreateTemporary(const char* prefix, chkio::Handle* handle,
+                                     char (&name)[chkio::kNameSize]) override;
+  chkio::FailureCode Replace(const char* from, const char* to) override;
+  chkio::FailureCode Remove(const char* name) override;
+  chkio::FailureCode Read(chkio::Handle handle, void* buffer, size_t size, size_t* got) override;
+  chkio::FailureCode ReadAt(chkio::Handle handle, int64_t offset, void* buffer, size_t size,
+                            size_t* got) override;
+  chkio::FailureCode Write(chkio::Handle handle, const void* buffer, size_t size,
+                           size_t* put) override;
+  chkio::FailureCode Close(chkio::Handle handle) override;
+  bool IsCharDevice(chkio::Handle) override { return false; }
+  chkio::ClockTime TimeOfDay() override { return inner_.TimeOfDay(); }
+  volatile std::sig_atomic_t* InterruptFlag() override { return StopFlag(); }
+  [[noreturn]] void Exit(int exit_code) override;
+
+  /// Releases what the checker left open and removes the run directory
+  /// (unless kept); the destructor does it too.
+  void Finish();
+
+  /// Whether the task input was still open when the checker ended: a
+  /// malformed number was then the input's.
+  bool input_open() const;
+  /// codecheck's standard output (the runtime-error message), code page 866.
+  const std::string& printed() const { return printed_; }
+  /// A failure of the judge's side met during the run (UTF-8), or empty.
+  const std::string& trouble() const { return trouble_; }
+  /// The run directory, once made.
+  const std::string& run_directory() const { return directory_; }
+
+ private:
+  struct Stream;
+
+  Stream* StreamOf(chkio::Handle handle);
+  // The path of a work name in the run directory, made on first use.
+  chkio::FailureCode PathOf(const char* name, std::string* path);
+  // Removes the name of a newly made work file at once, where the system
+  // lets an open file lose its name, and then the empty run directory.
+  void Unname(const char* name, const std::string& path);
+
+  chkio::Platform& inner_;
+  MessageBuilder& report_;
+  bool report_on_standard_output_;
+  bool keep_;
+  std::string workdir_;
+  bool raw_;
+  std::string directory_;
+  bool directory_removed_ = false;
+  std::unique_ptr<Stream[]> streams_;  // 0: input.txt, 1: output.txt
+  std::set<std::string> unnamed_;      // work names whose file has no name
+  std::set<chkio::Handle> inner_open_; // the checker's files of the real platform
+  std::string printed_;
+  std::string trouble_;
+};
+
+}  // namespace checkjudge
