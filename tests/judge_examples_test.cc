@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,14 +32,15 @@ std::string Segments167() {
 class JudgeExamplesTest : public ::testing::Test {
  protected:
   ChildResult Call(const std::string& script, const std::vector<std::string>& arguments,
-                   const std::string& stdin_file = "") {
+                   const std::string& stdin_file = "", const std::string& ejudge_test = "") {
     testsupport::ChildOptions options;
     options.directory = work_.path();
     options.input_file = stdin_file;
     std::string path = std::string(CHECKJUDGE_PATH);
     path = path.substr(0, path.rfind('/'));
     const char* system_path = std::getenv("PATH");
-    options.environment = {"PATH=" + path + ":" + (system_path ? system_path : "/usr/bin:/bin")};
+    options.environment = {"PATH=" + path + ":" + (system_path ? system_path : "/usr/bin:/bin"),
+                           ejudge_test.empty() ? "EJUDGE_TEST_NUM" : "EJUDGE_TEST_NUM=" + ejudge_test};
     return testsupport::RunProgram(kJudges + script, arguments, options);
   }
   std::string File(const std::string& name, const std::string& content) {
@@ -49,17 +49,6 @@ class JudgeExamplesTest : public ::testing::Test {
   }
   testsupport::TempDir work_;
 };
-
-// The flags a Kattis test group gives its output validator.
-std::vector<std::string> ValidatorFlags(const std::string& testdata) {
-  std::string text = ReadFile(testdata);
-  std::vector<std::string> flags;
-  size_t at = text.find("output_validator_flags:");
-  if (at == std::string::npos) return flags;
-  std::istringstream words(text.substr(at + 23, text.find('\n', at) - at - 23));
-  for (std::string word; words >> word;) flags.push_back(word);
-  return flags;
-}
 
 TEST_F(JudgeExamplesTest, KattisPackagesRunTheirOutputValidator) {
   ASSERT_EQ(mkdir((work_ / "feedback").c_str(), 0755), 0);
@@ -76,9 +65,6 @@ TEST_F(JudgeExamplesTest, KattisPackagesRunTheirOutputValidator) {
   for (const Case& c : cases) {
     std::string secret = kJudges + c.package + "/data/secret/";
     std::vector<std::string> arguments = {secret + "1.in", secret + "1.ans", work_ / "feedback/"};
-    for (const std::string& flag : ValidatorFlags(secret + "testdata.yaml")) {
-      arguments.push_back(flag);
-    }
     ChildResult result = Call(c.package + "/output_validators/checkjudge/run", arguments,
                               File("team_output", c.answer));
     EXPECT_EQ(result.exit_code, c.exit_code) << c.package << ": " << result.error_output;
@@ -97,16 +83,22 @@ TEST_F(JudgeExamplesTest, WrapperScriptsSupplyTheOptions) {
     std::vector<std::string> arguments;
     int exit_code;
     std::string output;
+    std::string ejudge_test = "";  // EJUDGE_TEST_NUM, unset when empty
   };
+  // segcheck finds its test from the correct answer's count (167: test 3)
+  // or from ejudge's test number, which goes first.
   const Case cases[] = {
-      {"testlib/check-segcheck-3", {segments, segment_answer, jury}, 0, ""},
+      {"testlib/check-segcheck", {segments, segment_answer, segment_answer}, 0, ""},
+      {"testlib/check-segcheck", {segments, segment_answer, jury}, 3, ""},
       {"testlib/check-codecheck", {code_input, code_answer, jury}, 0, ""},
-      {"ejudge/check-segcheck-3", {segments, segment_answer, jury}, 0, ""},
+      {"ejudge/check-segcheck", {segments, segment_answer, segment_answer}, 0, ""},
+      {"ejudge/check-segcheck", {segments, segment_answer, jury}, 0, "", "4"},
+      {"ejudge/check-segcheck", {segments, segment_answer, segment_answer}, 5, "", "1"},
       {"ejudge/check-codecheck", {code_input, code_answer}, 0, ""},
       {"cms/checker", {code_input, jury, code_answer}, 0, "1.0\n"},
   };
   for (const Case& c : cases) {
-    ChildResult result = Call(c.script, c.arguments);
+    ChildResult result = Call(c.script, c.arguments, "", c.ejudge_test);
     EXPECT_EQ(result.exit_code, c.exit_code) << c.script << ": " << result.error_output;
     EXPECT_EQ(result.output, c.output) << c.script;
   }
