@@ -102,7 +102,9 @@ void JudgePlatform::Unname(const char* name, const std::string& path) {
   if (keep_) return;
   if (inner_.Remove(path.c_str()) != 0) return;  // it goes with the directory
   unnamed_.insert(name);
-  RemoveRunDirectory(directory_);
+  // Windows keeps a file marked for deletion in its directory until it is
+  // closed; the directory then goes at the end of the run.
+  if (!RemoveRunDirectory(directory_)) return;
   directory_.clear();
   directory_removed_ = true;
 }

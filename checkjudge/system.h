@@ -62,8 +62,9 @@ std::string MakeRunDirectory(const std::string& base, std::string* error);
 /// Where run directories go when no --workdir is given: TMPDIR, then /tmp.
 std::string DefaultWorkdir();
 
-/// Removes the run directory and everything in it, never following a link.
-void RemoveRunDirectory(const std::string& directory);
+/// Removes the run directory and everything in it, never following a link;
+/// false when it is still there (on Windows, while a file in it is open).
+bool RemoveRunDirectory(const std::string& directory);
 
 /// Routes SIGTERM, SIGINT and SIGHUP (Ctrl-C, Ctrl-Break and closing the
 /// console on Windows) to the stop flag, and sets it after

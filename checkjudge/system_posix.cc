@@ -196,9 +196,10 @@ std::string DefaultWorkdir() {
   return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
 }
 
-void RemoveRunDirectory(const std::string& directory) {
-  std::error_code ignored;
-  std::filesystem::remove_all(directory, ignored);  // never follows a link
+bool RemoveRunDirectory(const std::string& directory) {
+  std::error_code error;
+  std::filesystem::remove_all(directory, error);  // never follows a link
+  return !error;
 }
 
 void CatchStopSignals(double timeout_seconds) {

@@ -269,7 +269,7 @@ OpenEnd OpenStandardInput(JudgeFile* file, std::string* error) {
 
 // Removes `directory` and all in it. A link or a junction in it is removed
 // itself: what it leads to is left alone.
-void RemoveTree(const std::wstring& directory) {
+bool RemoveTree(const std::wstring& directory) {
   WIN32_FIND_DATAW entry;
   HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &entry);
   if (search != INVALID_HANDLE_VALUE) {
@@ -291,7 +291,7 @@ void RemoveTree(const std::wstring& directory) {
     } while (FindNextFileW(search, &entry));
     FindClose(search);
   }
-  RemoveDirectoryW(directory.c_str());
+  return RemoveDirectoryW(directory.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace
@@ -438,11 +438,11 @@ std::string DefaultWorkdir() {
   return directory;
 }
 
-void RemoveRunDirectory(const std::string& directory) {
+bool RemoveRunDirectory(const std::string& directory) {
   // The name was made in the ANSI code page; the tree is walked by wide
   // names, so whatever the checker named its files is removed as well.
   std::wstring wide = WideFromAnsi(directory);
-  if (!wide.empty()) RemoveTree(wide);
+  return !wide.empty() && RemoveTree(wide);
 }
 
 void CatchStopSignals(double timeout_seconds) {
