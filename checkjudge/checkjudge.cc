@@ -10,8 +10,6 @@
 #include "checkjudge/verdict.h"
 #include "chkio/failure.h"
 #include "chkio/text_reader.h"
-#include "codecheck/codecheck.h"
-#include "segcheck/segcheck.h"
 
 namespace checkjudge {
 namespace {
@@ -27,12 +25,12 @@ std::string Seconds(double seconds) {
 
 bool Say(FILE* stream, const std::string& text) { return WriteMessage(stream, text); }
 
-// "segcheck" or "codecheck" from the program's file name, or empty.
-std::string CheckerKind(const std::string& path) {
+// "segcheck" or "codecheck" from the program's file name, when this
+// program holds that checker; empty otherwise.
+std::string CheckerKind(const std::string& path, const Checkers& checkers) {
   std::string name = path.substr(path.find_last_of(kPathSeparators) + 1);
-  for (const char* kind : {"segcheck", "codecheck"}) {
-    if (name.rfind(kind, 0) == 0) return kind;
-  }
+  if (checkers.segcheck != nullptr && name.rfind("segcheck", 0) == 0) return "segcheck";
+  if (checkers.codecheck != nullptr && name.rfind("codecheck", 0) == 0) return "codecheck";
   return "";
 }
 
@@ -77,15 +75,16 @@ std::string FindTestNumber(const Invocation& invocation) {
 
 // Runs the checker inside checkjudge over the judge's open files.
 void RunChecker(const Invocation& invocation, const RunFiles& files, const std::string& test,
-                bool segcheck, MessageBuilder& report, Outcome* outcome) {
+                const Checkers& checkers, bool segcheck, MessageBuilder& report,
+                Outcome* outcome) {
   JudgePlatform platform(chkio::RealPlatform(), files, report);
   chkio::Platform* before = chkio::SetPlatform(&platform);
   try {
     if (segcheck) {
       const char* argv[] = {"segcheck", test.c_str(), nullptr};
-      segcheck::RunSegcheck(2, argv);
+      checkers.segcheck(2, argv);
     } else {
-      codecheck::RunCodecheck();
+      checkers.codecheck();
     }
   } catch (const CheckerEnded& end) {
     outcome->ran = true;
@@ -145,7 +144,7 @@ int Hand(const Delivery& delivery) {
 
 }  // namespace
 
-int RunCheckjudge(const std::vector<std::string>& arguments) {
+int RunCheckjudge(const std::vector<std::string>& arguments, const Checkers& checkers) {
   ParseResult parsed = ParseCommandLine(arguments);
   if (parsed.help) return Say(stdout, kUsage) ? 0 : 1;
   if (parsed.version) return Say(stdout, kVersion) ? 0 : 1;
@@ -158,7 +157,7 @@ int RunCheckjudge(const std::vector<std::string>& arguments) {
 
   Outcome outcome;
   MessageBuilder report(MessageBudget(invocation), MessageCost(invocation));
-  std::string kind = CheckerKind(invocation.program);
+  std::string kind = CheckerKind(invocation.program, checkers);
   outcome.segcheck = kind == "segcheck";
   std::string test = invocation.test ? *invocation.test : "";
   if (outcome.segcheck && test.empty()) test = FindTestNumber(invocation);
@@ -184,7 +183,7 @@ int RunCheckjudge(const std::vector<std::string>& arguments) {
       outcome.trouble = "the contestant's output cannot be read (" + error + ")";
     }
   } else {
-    RunChecker(invocation, files, test, outcome.segcheck, report, &outcome);
+    RunChecker(invocation, files, test, checkers, outcome.segcheck, report, &outcome);
   }
   CloseJudgeFile(files.input);
   CloseJudgeFile(files.output);

@@ -1,5 +1,5 @@
-// checkjudge: runs segcheck or codecheck as a contest judge's checker, in a
-// private directory, and answers in that judge's terms.
+// checkjudge: runs segcheck or codecheck as a contest judge's checker,
+// inside itself, and answers in that judge's terms.
 #pragma once
 
 #include <string>
@@ -7,8 +7,15 @@
 
 namespace checkjudge {
 
+/// The checkers a program holds, each run behind the current platform and
+/// ended through its Exit; null where the program has not that one.
+struct Checkers {
+  void (*segcheck)(int argc, const char* const* argv) = nullptr;
+  void (*codecheck)() = nullptr;
+};
+
 /// The whole run for the command line `arguments` (without the program
 /// name); gives the exit code for the judge.
-int RunCheckjudge(const std::vector<std::string>& arguments);
+int RunCheckjudge(const std::vector<std::string>& arguments, const Checkers& checkers);
 
 }  // namespace checkjudge

@@ -39,9 +39,10 @@ bool HasBareLf(const char* bytes, size_t size, bool after_cr) {
 struct JudgePlatform::Stream {
   const char* what = "";  // for messages
   JudgeFile file;
-  bool taken = false;     // opened by the checker once already
+  bool taken = false;       // opened by the checker once already
   bool open = false;
-  bool after_cr = false;  // the last byte read was a CR
+  bool after_cr = false;    // the last byte read was a CR
+  bool converting = false;  // an LF has been converted: so is every block
   // Converted bytes the checker has not had yet.
   std::vector<char> pending;
   size_t pending_at = 0;
@@ -162,6 +163,17 @@ chkio::FailureCode JudgePlatform::Remove(const char* name) {
   return inner_.Remove(path.c_str());
 }
 
+chkio::FailureCode JudgePlatform::ReadStream(Stream& stream, char* buffer, size_t size,
+                                             long* count) {
+  std::string error;
+  *count = ReadJudgeFile(stream.file, buffer, size, &error);
+  if (*count >= 0) return 0;
+  if (*count == -1 && trouble_.empty()) {
+    trouble_ = std::string(stream.what) + " cannot be read: " + error;
+  }
+  return kJudgeFileFailed;  // a stop (-2) is then seen by the checker
+}
+
 chkio::FailureCode JudgePlatform::Read(chkio::Handle handle, void* buffer, size_t size,
                                        size_t* got) {
   Stream* stream = StreamOf(handle);
@@ -177,14 +189,19 @@ chkio::FailureCode JudgePlatform::Read(chkio::Handle handle, void* buffer, size_
     *got = part;
     return 0;
   }
-  std::string error;
-  long count = ReadJudgeFile(stream->file, out, size, &error);
-  if (count < 0) {
-    if (count == -1 && trouble_.empty()) {
-      trouble_ = std::string(stream->what) + " cannot be read: " + error;
-    }
-    return kJudgeFileFailed;  // a stop (-2) is then seen by the checker
+  // Once a file has had an LF converted, each read takes at most half the
+  // checker's buffer into its back half and converts it to the front: no
+  // second buffer and no second copy.
+  if (stream->converting && size >= 2) {
+    size_t half = size / 2;
+    char* back = out + (size - half);
+    long count = 0;
+    if (chkio::FailureCode code = ReadStream(*stream, back, half, &count); code != 0) return code;
+    *got = ConvertLineEnds(back, static_cast<size_t>(count), &stream->after_cr, out);
+    return 0;
   }
+  long count = 0;
+  if (chkio::FailureCode code = ReadStream(*stream, out, size, &count); code != 0) return code;
   size_t taken = static_cast<size_t>(count);
   if (raw_ || !HasBareLf(out, taken, stream->after_cr)) {
     if (taken > 0) stream->after_cr = out[taken - 1] == '\r';
@@ -196,6 +213,7 @@ chkio::FailureCode JudgePlatform::Read(chkio::Handle handle, void* buffer, size_
   if (stream->pending.size() < 2 * taken) stream->pending.resize(2 * taken);
   char* converted = stream->pending.data();
   size_t made = ConvertLineEnds(out, taken, &stream->after_cr, converted);
+  stream->converting = true;
   size_t part = made < size ? made : size;
   std::memcpy(out, converted, part);
   stream->pending_at = part;

@@ -75,6 +75,9 @@ class JudgePlatform final : public chkio::Platform {
   struct Stream;
 
   Stream* StreamOf(chkio::Handle handle);
+  // Reads a judge's file: 0 with `count` bytes (0 at its end), or the
+  // failure code the checker is given.
+  chkio::FailureCode ReadStream(Stream& stream, char* buffer, size_t size, long* count);
   // The path of a work name in the run directory, made on first use.
   chkio::FailureCode PathOf(const char* name, std::string* path);
   // Removes the name of a newly made work file at once, where the system

@@ -39,5 +39,18 @@ TEST(ConvertLineEnds, GivesEveryBareLfACrAndNoOtherByteChanges) {
   EXPECT_EQ(Convert({Convert({"1\n2\r\n\n"})}), "1\r\n2\r\n\r\n");
 }
 
+// In place, the text read into the back half of a buffer and converted to
+// its front, as the judge's files are read once they have shown an LF.
+TEST(ConvertLineEnds, WorksInPlaceFromTheBackHalfOfABuffer) {
+  for (const std::string text : {"\n\n\n\n", "12\n\r\n\n3", "\r\r\n\n", "abcd"}) {
+    std::string buffer(2 * text.size(), '?');
+    buffer.replace(text.size(), text.size(), text);
+    bool after_cr = false;
+    buffer.resize(ConvertLineEnds(buffer.data() + text.size(), text.size(), &after_cr,
+                                  buffer.data()));
+    EXPECT_EQ(buffer, Convert({text})) << text;
+  }
+}
+
 }  // namespace
 }  // namespace checkjudge

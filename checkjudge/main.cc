@@ -3,8 +3,13 @@
 
 #include "checkjudge/checkjudge.h"
 #include "checkjudge/system.h"
+#include "codecheck/codecheck.h"
+#include "segcheck/segcheck.h"
 
 int main(int argc, char** argv) {
   checkjudge::GuardStandardStreams();
-  return checkjudge::RunCheckjudge(std::vector<std::string>(argv + 1, argv + argc));
+  checkjudge::Checkers checkers;
+  checkers.segcheck = segcheck::RunSegcheck;
+  checkers.codecheck = codecheck::RunCodecheck;
+  return checkjudge::RunCheckjudge(std::vector<std::string>(argv + 1, argv + argc), checkers);
 }

@@ -23,13 +23,7 @@ void MessageBuilder::Write(const char* bytes, size_t size) {
   if (skip_lf_ && at < end) {
     // The line that ended with the last block's CR, and its LF if here.
     skip_lf_ = false;
-    if (*at == '\n') {
-      ++at;
-      ++partial_raw_;
-    }
-    TakeLine(partial_, partial_raw_);
-    partial_.clear();
-    partial_raw_ = 0;
+    at = EndPartial(at);
   }
   while (at < end) {
     const char* cr = static_cast<const char*>(std::memchr(at, '\r', static_cast<size_t>(end - at)));
@@ -60,21 +54,24 @@ void MessageBuilder::Write(const char* bytes, size_t size) {
       skip_lf_ = true;  // its LF may open the next block
       return;
     }
-    if (*at == '\n') {
-      ++at;
-      ++partial_raw_;
-    }
-    TakeLine(partial_, partial_raw_);
-    partial_.clear();
-    partial_raw_ = 0;
+    at = EndPartial(at);
   }
 }
 
-void MessageBuilder::Finish() {
-  if (skip_lf_ || partial_raw_ > 0) TakeLine(partial_, partial_raw_);
-  skip_lf_ = false;
+const char* MessageBuilder::EndPartial(const char* at) {
+  if (at != nullptr && *at == '\n') {
+    ++at;
+    ++partial_raw_;
+  }
+  TakeLine(partial_, partial_raw_);
   partial_.clear();
   partial_raw_ = 0;
+  return at;
+}
+
+void MessageBuilder::Finish() {
+  if (skip_lf_ || partial_raw_ > 0) EndPartial(nullptr);
+  skip_lf_ = false;
 }
 
 void MessageBuilder::TakeLine(std::string_view line, int64_t raw) {

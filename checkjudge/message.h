@@ -54,6 +54,10 @@ class MessageBuilder {
   static constexpr size_t kTailLines = 4;
 
   void TakeLine(std::string_view line, int64_t raw);
+  // Ends the line gathered across blocks, after its CR: `at` is the byte
+  // that follows (nullptr when there is none), which belongs to the line
+  // when it is an LF. Gives where the next line begins.
+  const char* EndPartial(const char* at);
 
   size_t budget_;
   LineCost cost_;

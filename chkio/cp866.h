@@ -15,19 +15,21 @@ struct Cp866Text {
   char bytes[N] = {};
   size_t size = 0;
 
-  /// Converts ASCII and the Cyrillic letters; any other character stops the
-  /// compilation.
-  consteval explicit Cp866Text(const char8_t (&utf8)[N]) {
+  /// Converts ASCII and the Cyrillic letters of a u8"" literal (char8_t
+  /// in C++20, char in C++17); any other character stops the compilation
+  /// of a constexpr text.
+  template <typename Char>
+  constexpr explicit Cp866Text(const Char (&utf8)[N]) {
     for (size_t i = 0; i + 1 < N;) {
-      unsigned c = utf8[i];
+      unsigned c = static_cast<unsigned char>(utf8[i]);
       if (c < 0x80) {
         bytes[size++] = static_cast<char>(c);
         i += 1;
         continue;
       }
       if ((c & 0xE0) != 0xC0 || i + 2 >= N) throw "unsupported character";
-      unsigned code = ((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
-      unsigned byte;
+      unsigned code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
+      unsigned byte = 0;
       if (code >= 0x410 && code <= 0x43F) {
         byte = code - 0x410 + 0x80;  // А..п
       } else if (code >= 0x440 && code <= 0x44F) {
@@ -48,9 +50,10 @@ struct Cp866Text {
   constexpr operator std::string_view() const { return view(); }
 };
 
-/// The code page 866 form of a UTF-8 literal.
-template <size_t N>
-consteval Cp866Text<N> Cp866(const char8_t (&utf8)[N]) {
+/// The code page 866 form of a UTF-8 literal; written as a constexpr
+/// variable, so the conversion happens when the program is compiled.
+template <typename Char, size_t N>
+constexpr Cp866Text<N> Cp866(const Char (&utf8)[N]) {
   return Cp866Text<N>(utf8);
 }
 

@@ -4,6 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#if __has_include(<version>)
+#include <version>
+#endif
+#if defined(__cpp_lib_bitops)
+#include <bit>
+#endif
 
 namespace chkio {
 
@@ -11,6 +17,22 @@ namespace chkio {
 inline constexpr uint64_t kPowersOfTen[11] = {
     1,       10,       100,       1000,       10000,      100000,
     1000000, 10000000, 100000000, 1000000000, 10000000000};
+
+/// The number of 0 bits below the lowest 1 bit of `word`; 64 when it is 0.
+/// The standard's own where the library has it (C++20), else a de Bruijn
+/// sequence, so that the sources also build as C++17.
+inline int CountTrailingZeros(uint64_t word) {
+#if defined(__cpp_lib_bitops)
+  return std::countr_zero(word);
+#else
+  if (word == 0) return 64;
+  static constexpr unsigned char kPositions[64] = {
+      0,  1,  48, 2,  57, 49, 28, 3,  61, 58, 50, 42, 38, 29, 17, 4,  62, 55, 59, 36, 53, 51,
+      43, 22, 45, 39, 33, 30, 24, 18, 12, 5,  63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21,
+      44, 32, 23, 11, 46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9,  13, 8,  7,  6};
+  return kPositions[((word & (0 - word)) * 0x03F79D71B4CB0A89u) >> 58];
+#endif
+}
 
 /// Eight bytes as a little-endian word (the first byte lowest), each made a
 /// digit's value by subtracting "0" from every byte.

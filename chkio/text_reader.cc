@@ -1,6 +1,5 @@
 #include "chkio/text_reader.h"
 
-#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -26,7 +25,7 @@ int LeadingDigits(const unsigned char* at, uint64_t* value) {
   std::memcpy(&chunk, at, 8);
   uint64_t digits = DigitBytes(chunk);
   uint64_t not_digit = NotDigitBytes(digits);
-  int count = not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+  int count = not_digit == 0 ? 8 : chkio::CountTrailingZeros(not_digit) / 8;
   *value = DigitsValue(digits, count);
   if (count < 8) return count;
   while (count < 10 && static_cast<unsigned>(at[count] - '0') < 10) {

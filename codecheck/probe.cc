@@ -1,6 +1,5 @@
 #include "codecheck/probe.h"
 
-#include <bit>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -57,6 +56,15 @@ constexpr size_t BitmapOffset(int length, int depth) {
   return at;
 }
 
+// Calls `step` with the depths Length - 2, Length - 3, ... (as many as
+// `Depth` holds), each as a compile-time constant. Records of one character
+// have no depth to watch.
+template <int Length, typename Step, int... Depth>
+void DeepestFirst(Step& step, std::integer_sequence<int, Depth...>) {
+  (step(std::integral_constant<int, Length - 2 - Depth>{}), ...);
+  (void)step;
+}
+
 // The watch for records of `Length` characters, so that every depth's
 // bitmap, size and place value is a constant.
 template <int Length>
@@ -86,7 +94,7 @@ void WatchRecord(const DigitString& record) {
     // this one.
     int changed = text == g_probe.previous_text
                       ? Length - 1
-                      : std::countr_zero(text ^ g_probe.previous_text) / 8;
+                      : chkio::CountTrailingZeros(text ^ g_probe.previous_text) / 8;
     if (changed == Length - 1 && !AddEvent(Length - 1, key)) return;
     for (int depth = changed + 1 > kFirst ? changed + 1 : kFirst; depth < Length - 1; ++depth) {
       uint64_t* words = g_probe.bits + BitmapOffset(Length, depth);
@@ -105,24 +113,21 @@ void WatchRecord(const DigitString& record) {
   // the index of depth d's bitmap, a suffix that grows by one character a
   // depth.
   uint64_t after = last;
-  [&]<int... Depth>(std::integer_sequence<int, Depth...>) {
-    bool stopped = false;
-    auto one = [&](auto depth_constant) {
-      constexpr int kDepth = decltype(depth_constant)::value;
-      if (stopped) return;
-      uint64_t* word = g_probe.bits + BitmapOffset(Length, kDepth) + (after >> 6);
-      uint64_t bit = uint64_t{1} << (after & 63);
-      if ((*word & bit) != 0 && !AddEvent(kDepth, key)) {
-        stopped = true;
-        return;
-      }
-      *word |= bit;
-      after += (digits >> (8 * kDepth) & 0xFF) * kPowersOfTen[Length - 1 - kDepth];
-    };
-    // Depths Length - 2 down to kFirst, each with its constants.
-    (one(std::integral_constant<int, Length - 2 - Depth>{}), ...);
-    (void)one;  // records of one character have no depth to watch
-  }(std::make_integer_sequence<int, Length - 1 - kFirst>{});
+  bool stopped = false;
+  auto one = [&](auto depth_constant) {
+    constexpr int kDepth = decltype(depth_constant)::value;
+    if (stopped) return;
+    uint64_t* word = g_probe.bits + BitmapOffset(Length, kDepth) + (after >> 6);
+    uint64_t bit = uint64_t{1} << (after & 63);
+    if ((*word & bit) != 0 && !AddEvent(kDepth, key)) {
+      stopped = true;
+      return;
+    }
+    *word |= bit;
+    after += (digits >> (8 * kDepth) & 0xFF) * kPowersOfTen[Length - 1 - kDepth];
+  };
+  // Depths Length - 2 down to kFirst, each with its constants.
+  DeepestFirst<Length>(one, std::make_integer_sequence<int, Length - 1 - kFirst>{});
 }
 
 using WatchFunction = void (*)(const DigitString&);

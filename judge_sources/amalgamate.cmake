@@ -1,0 +1,84 @@
+# Writes one checker for one judge as a single C++17 source file, from the
+# tree's own sources: every header of the tree inlined once where it is
+# first included, the Windows and the POSIX parts side by side under
+# #ifdef _WIN32, and a main fixed to the judge and the checker.
+#
+#   cmake -DSOURCE_DIR=... -DOUTPUT=... -DCHECKER=codecheck -DPROTOCOL=testlib
+#         -DCOMMON=a.cc;b.cc -DPOSIX=... -DWINDOWS=... -DMAIN=judge_main.cc.in
+#         -P amalgamate.cmake
+cmake_minimum_required(VERSION 3.20)
+
+# The headers already inlined, so that each goes in once.
+set_property(GLOBAL PROPERTY inlined_headers "")
+
+# Replaces each #include "..." of `variable`'s text by the header, itself
+# expanded, the first time it comes, and by nothing after that.
+function(inline_headers variable)
+  set(text "${${variable}}")
+  string(REGEX MATCHALL "#include \"[^\"]+\"\n" directives "${text}")
+  list(REMOVE_DUPLICATES directives)
+  foreach(directive IN LISTS directives)
+    string(REGEX REPLACE "#include \"([^\"]+)\"\n" "\\1" header "${directive}")
+    get_property(inlined GLOBAL PROPERTY inlined_headers)
+    set(body "")
+    if(NOT header IN_LIST inlined)
+      set_property(GLOBAL APPEND PROPERTY inlined_headers "${header}")
+      if(NOT EXISTS "${SOURCE_DIR}/${header}")
+        message(FATAL_ERROR "amalgamate: no header ${header}")
+      endif()
+      file(READ "${SOURCE_DIR}/${header}" body)
+      string(REPLACE "#pragma once\n" "" body "${body}")
+      inline_headers(body)
+      set(body "// ---- ${header}\n${body}")
+    endif()
+    # The first one becomes the header, any later one goes.
+    string(FIND "${text}" "${directive}" at)
+    string(SUBSTRING "${text}" 0 ${at} before)
+    string(LENGTH "${directive}" length)
+    math(EXPR after_at "${at} + ${length}")
+    string(SUBSTRING "${text}" ${after_at} -1 after)
+    string(REPLACE "${directive}" "" after "${after}")
+    set(text "${before}${body}${after}")
+  endforeach()
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The sources `files`, each expanded, one after the other.
+function(expand_sources variable)
+  set(all "")
+  foreach(file IN LISTS ARGN)
+    file(READ "${SOURCE_DIR}/${file}" text)
+    inline_headers(text)
+    string(APPEND all "// ---- ${file}\n${text}")
+  endforeach()
+  set(${variable} "${all}" PARENT_SCOPE)
+endfunction()
+
+expand_sources(common ${COMMON})
+# Headers of the tree that the system parts include go before them, so
+# that both branches of the #ifdef have them.
+set(system_headers "")
+foreach(file IN LISTS POSIX WINDOWS)
+  file(READ "${SOURCE_DIR}/${file}" text)
+  string(REGEX MATCHALL "#include \"[^\"]+\"\n" directives "${text}")
+  foreach(directive IN LISTS directives)
+    string(APPEND system_headers "${directive}")
+  endforeach()
+endforeach()
+inline_headers(system_headers)
+expand_sources(windows ${WINDOWS})
+expand_sources(posix ${POSIX})
+
+file(READ "${MAIN}" main)
+string(CONFIGURE "${main}" main @ONLY)
+inline_headers(main)
+
+set(banner "// ${CHECKER}-${PROTOCOL}.cpp: ${CHECKER} as the checker of a judge that speaks ${PROTOCOL},
+// in one file that needs nothing but the C++17 standard library and the
+// system (POSIX or Windows). Build it with, for example,
+//   g++ -std=c++17 -O2 -o checker ${CHECKER}-${PROTOCOL}.cpp
+// It takes the judge's command line as `checkjudge ${PROTOCOL} ${CHECKER}` does.
+// Written by the build from the answer-checkers sources: change those, not this.
+")
+file(WRITE "${OUTPUT}.part" "${banner}${common}${system_headers}#ifdef _WIN32\n${windows}#else\n${posix}#endif\n${main}")
+file(RENAME "${OUTPUT}.part" "${OUTPUT}")
