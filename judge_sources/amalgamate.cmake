@@ -11,33 +11,47 @@ cmake_minimum_required(VERSION 3.20)
 # The headers already inlined, so that each goes in once.
 set_property(GLOBAL PROPERTY inlined_headers "")
 
-# Replaces each #include "..." of `variable`'s text by the header, itself
-# expanded, the first time it comes, and by nothing after that.
-function(inline_headers variable)
+# Replaces each #include "..." of `variable`'s text, the file `name`, by
+# the header, itself expanded, the first time it comes, and by an empty
+# line after that. #line directives keep every line of the tree under its
+# own file name and number, so that the compiler's messages and the
+# checkers' failure locations are those of the tree.
+function(inline_headers variable name)
   set(text "${${variable}}")
   string(REGEX MATCHALL "#include \"[^\"]+\"\n" directives "${text}")
   list(REMOVE_DUPLICATES directives)
+  # Where each directive stands, counted before anything is replaced.
+  set(lines "")
   foreach(directive IN LISTS directives)
+    string(FIND "${text}" "${directive}" at)
+    string(SUBSTRING "${text}" 0 ${at} before)
+    string(REGEX MATCHALL "\n" ends "${before}")
+    list(LENGTH ends line)
+    math(EXPR next "${line} + 2")
+    list(APPEND lines ${next})
+  endforeach()
+  foreach(directive next IN ZIP_LISTS directives lines)
     string(REGEX REPLACE "#include \"([^\"]+)\"\n" "\\1" header "${directive}")
     get_property(inlined GLOBAL PROPERTY inlined_headers)
-    set(body "")
+    set(body "\n")
     if(NOT header IN_LIST inlined)
       set_property(GLOBAL APPEND PROPERTY inlined_headers "${header}")
       if(NOT EXISTS "${SOURCE_DIR}/${header}")
         message(FATAL_ERROR "amalgamate: no header ${header}")
       endif()
       file(READ "${SOURCE_DIR}/${header}" body)
-      string(REPLACE "#pragma once\n" "" body "${body}")
-      inline_headers(body)
-      set(body "// ---- ${header}\n${body}")
+      # The guard goes; a line stays in its place.
+      string(REPLACE "#pragma once\n" "\n" body "${body}")
+      inline_headers(body "${header}")
+      set(body "#line 1 \"${header}\"\n${body}#line ${next} \"${name}\"\n")
     endif()
-    # The first one becomes the header, any later one goes.
+    # The first one becomes the header, any later one an empty line.
     string(FIND "${text}" "${directive}" at)
     string(SUBSTRING "${text}" 0 ${at} before)
     string(LENGTH "${directive}" length)
     math(EXPR after_at "${at} + ${length}")
     string(SUBSTRING "${text}" ${after_at} -1 after)
-    string(REPLACE "${directive}" "" after "${after}")
+    string(REPLACE "${directive}" "\n" after "${after}")
     set(text "${before}${body}${after}")
   endforeach()
   set(${variable} "${text}" PARENT_SCOPE)
@@ -48,8 +62,8 @@ function(expand_sources variable)
   set(all "")
   foreach(file IN LISTS ARGN)
     file(READ "${SOURCE_DIR}/${file}" text)
-    inline_headers(text)
-    string(APPEND all "// ---- ${file}\n${text}")
+    inline_headers(text "${file}")
+    string(APPEND all "#line 1 \"${file}\"\n${text}")
   endforeach()
   set(${variable} "${all}" PARENT_SCOPE)
 endfunction()
@@ -65,13 +79,14 @@ foreach(file IN LISTS POSIX WINDOWS)
     string(APPEND system_headers "${directive}")
   endforeach()
 endforeach()
-inline_headers(system_headers)
+inline_headers(system_headers "judge_sources/system_headers")
 expand_sources(windows ${WINDOWS})
 expand_sources(posix ${POSIX})
 
 file(READ "${MAIN}" main)
 string(CONFIGURE "${main}" main @ONLY)
-inline_headers(main)
+inline_headers(main "judge_sources/judge_main.cc.in")
+set(main "#line 1 \"judge_sources/judge_main.cc.in\"\n${main}")
 
 set(banner "// ${CHECKER}-${PROTOCOL}.cpp: ${CHECKER} as the checker of a judge that speaks ${PROTOCOL},
 // in one file that needs nothing but the C++17 standard library and the

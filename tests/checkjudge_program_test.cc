@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ class CheckjudgeTest : public ::testing::Test {
       arguments.insert(arguments.end(), {files_ / "input", files_ / "answer", contestant});
     }
     Judged judged;
-    judged.child = testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH), arguments, child);
+    judged.child = testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments, child);
     judged.exit_code = judged.child.exit_code;
     judged.score = judged.child.output;
     if (protocol == "kattis") {
@@ -245,6 +246,7 @@ TEST_F(CheckjudgeTest, KeepLeavesTheRunDirectoryWithTheWorkFile) {
 // The checker's own program name, or a path to it, chooses it; nothing is
 // started, so a relative name works from anywhere and PATH plays no part.
 TEST_F(CheckjudgeTest, AnyNameOfACheckerChoosesIt) {
+  SKIP_FOR_JUDGE_PROGRAMS("their checker is fixed");
   for (const char* program : {"./codecheck", "build/codecheck", "/nowhere/codecheck-1.0",
                               "codecheck.exe"}) {
     Judged judged = Judge("ejudge", program, kCodeInput, kCodeGood);
@@ -290,8 +292,8 @@ TEST_F(CheckjudgeTest, AnUnreadableOutputIsTheJudgesError) {
   testsupport::ChildOptions closed = Options();
   closed.close_input = true;
   WriteFile(files_ / "input", kCodeInput);
-  ChildResult result = testsupport::RunProgram(
-      testsupport::ProgramUnderTest(CHECKJUDGE_PATH),
+  ChildResult result = testsupport::RunCheckjudge(
+      CHECKJUDGE_PATH,
       {"kattis", "codecheck", files_ / "input", files_ / "input", files_ / "feedback"}, closed);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(ReadFile(files_ / "feedback/judgemessage.txt")
@@ -338,7 +340,7 @@ TEST_F(CheckjudgeTest, ATimeoutOrAStopBreaksOffAWaitingRead) {
     child.timeout_seconds = 10;
     auto start = std::chrono::steady_clock::now();
     ChildResult result =
-        testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH), arguments, child);
+        testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments, child);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (writer >= 0) close(writer);
     EXPECT_FALSE(result.timed_out) << c.what;
@@ -369,7 +371,7 @@ TEST_F(CheckjudgeTest, SigkillLeavesNothingBehind) {
   testsupport::ChildOptions child = Options();
   child.interrupt_after_seconds = 0.5;
   child.interrupt_signal = SIGKILL;
-  ChildResult result = testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH),
+  ChildResult result = testsupport::RunCheckjudge(CHECKJUDGE_PATH,
                                                {"ejudge", "codecheck", files_ / "input", fifo},
                                                child);
   close(writer);
@@ -471,22 +473,79 @@ TEST_F(CheckjudgeTest, FindsSegcheckTheTestNumberOfEachSource) {
   }
 }
 
+// A program built from a generated judge source answers as checkjudge
+// does, byte for byte: exit code, standard output and error, feedback and
+// result files, the checkers' failure locations included.
+TEST_F(CheckjudgeTest, JudgeProgramsAnswerAsCheckjudgeDoes) {
+  if (!testsupport::TestingJudgePrograms()) GTEST_SKIP() << "compares the judge programs";
+  std::string dense;
+  for (int i = 1000; i < 3000; ++i) dense += std::to_string(i) + "\n";
+  const struct {
+    const char* checker;
+    std::string input, output;
+    std::vector<std::string> options;
+  } answers[] = {
+      {"codecheck", kCodeInput, kCodeGood, {}},
+      {"codecheck", kCodeInput, kCodeWrong, {}},
+      {"codecheck", kCodeInput, "0\n1x\n", {}},  // a runtime error and its location
+      {"codecheck", "2000\n", dense, {"--message-limit", "2000"}},
+      {"codecheck", "x\n", kCodeGood, {}},
+      {"segcheck", kSegInput, kSegGood, {"--test", "1"}},
+      {"segcheck", kSegInput, kSegWrong, {"--test", "1"}},
+      {"segcheck", kSegInput, kSegGood, {"--test", "9"}},
+  };
+  for (const char* protocol : kProtocols) {
+    for (const auto& answer : answers) {
+      Judged judged[2];
+      std::string files[2];
+      for (int native = 0; native < 2; ++native) {
+        if (native == 1) unsetenv("CHECKERS_JUDGE_PROGRAMS");
+        std::filesystem::remove(files_ / "feedback/judgemessage.txt");
+        std::filesystem::remove(files_ / "result.xml");
+        judged[native] = Judge(protocol, answer.checker, answer.input, answer.output,
+                               answer.options);
+        setenv("CHECKERS_JUDGE_PROGRAMS", "1", 1);
+        for (const char* name : {"feedback/judgemessage.txt", "result.xml"}) {
+          if (std::filesystem::exists(files_ / name)) files[native] += ReadFile(files_ / name);
+        }
+      }
+      // All alike but codecheck's elapsed time.
+      auto same = [](const std::string& text) {
+        static const std::regex kElapsed("(^|\n)(ADMIN_MESSAGE: )?[0-9]+\\.[0-9][0-9](\n|$)");
+        return std::regex_replace(text, kElapsed, "$1$2<time>$3");
+      };
+      std::string what = std::string(protocol) + " " + answer.checker + " " + answer.output;
+      EXPECT_EQ(judged[0].exit_code, judged[1].exit_code) << what;
+      EXPECT_EQ(judged[0].child.output, judged[1].child.output) << what;
+      EXPECT_EQ(same(judged[0].child.error_output), same(judged[1].child.error_output)) << what;
+      EXPECT_EQ(same(files[0]), same(files[1])) << what;
+    }
+  }
+}
+
+// For the judge programs, too: their own first word is the judge's.
 TEST_F(CheckjudgeTest, HelpAndVersionCountOnlyAlone) {
   testsupport::ChildOptions child = Options();
-  std::string program = testsupport::ProgramUnderTest(CHECKJUDGE_PATH);
-  EXPECT_EQ(testsupport::RunProgram(program, {"--version"}, child).exit_code, 0);
-  EXPECT_NE(testsupport::RunProgram(program, {"ejudge", "codecheck", "in", "/nonexistent",
-                                              "--version"}, child).exit_code, 0);
+  EXPECT_NE(testsupport::RunCheckjudge(CHECKJUDGE_PATH, {"ejudge", "codecheck", "in",
+                                                         "/nonexistent", "--version"},
+                                       child).exit_code, 0);
   // Here "--help" names the correct-answer file, never read for codecheck.
-  EXPECT_NE(testsupport::RunProgram(program, {"testlib", "codecheck", "in", "out", "--help"},
-                                    child).exit_code, 0);
+  EXPECT_NE(testsupport::RunCheckjudge(CHECKJUDGE_PATH, {"testlib", "codecheck", "in", "out",
+                                                         "--help"},
+                                       child).exit_code, 0);
+  EXPECT_NE(testsupport::RunCheckjudge(CHECKJUDGE_PATH, {"cms", "codecheck", "--version"},
+                                       child).exit_code, 0);
+  if (testsupport::TestingJudgePrograms()) return;
+  EXPECT_EQ(testsupport::RunCheckjudge(CHECKJUDGE_PATH, {"--version"}, child).exit_code, 0);
+  EXPECT_EQ(testsupport::RunCheckjudge(CHECKJUDGE_PATH, {"--help"}, child).exit_code, 0);
 }
 
 TEST_F(CheckjudgeTest, AWrongCommandLineIsAJudgeError) {
   testsupport::ChildOptions child = Options();
-  EXPECT_EQ(testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH), {"testlib", "codecheck", "in"}, child).exit_code, 3);
-  EXPECT_EQ(testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH), {"ejudge", "nocheck", "in", "out"}, child).exit_code, 6);
-  EXPECT_EQ(testsupport::RunProgram(testsupport::ProgramUnderTest(CHECKJUDGE_PATH), {"--help"}, child).exit_code, 0);
+  EXPECT_EQ(testsupport::RunCheckjudge(CHECKJUDGE_PATH, {"testlib", "codecheck", "in"}, child).exit_code, 3);
+  EXPECT_EQ(testsupport::RunCheckjudge(CHECKJUDGE_PATH, {"ejudge", "segcheck", "--test"}, child).exit_code, 6);
+  if (testsupport::TestingJudgePrograms()) return;  // they hold one checker
+  EXPECT_EQ(testsupport::RunCheckjudge(CHECKJUDGE_PATH, {"ejudge", "nocheck", "in", "out"}, child).exit_code, 6);
 }
 
 }  // namespace

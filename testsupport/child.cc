@@ -196,6 +196,23 @@ std::string ProgramUnderTest(const std::string& native_path) {
          native_path.substr(native_path.rfind('/') + 1) + ".exe";
 }
 
+bool TestingJudgePrograms() {
+  const char* flag = std::getenv("CHECKERS_JUDGE_PROGRAMS");
+  return flag != nullptr && *flag != '\0';
+}
+
+ChildResult RunCheckjudge(const std::string& checkjudge_path,
+                          std::vector<std::string> arguments,
+                          const ChildOptions& options) {
+  std::string path = checkjudge_path;
+  if (TestingJudgePrograms() && arguments.size() >= 2) {
+    path = checkjudge_path.substr(0, checkjudge_path.rfind('/') + 1) + arguments[1] + "-" +
+           arguments[0];
+    arguments.erase(arguments.begin(), arguments.begin() + 2);
+  }
+  return RunProgram(ProgramUnderTest(path), arguments, options);
+}
+
 ChildResult RunProgram(const std::string& path,
                        const std::vector<std::string>& arguments,
                        const ChildOptions& options) {

@@ -71,4 +71,21 @@ ChildResult RunProgram(const std::string& path,
                        const std::vector<std::string>& arguments,
                        const ChildOptions& options = {});
 
+/// Whether checkjudge's cases run against the programs built from the
+/// generated judge sources (CHECKERS_JUDGE_PROGRAMS set).
+bool TestingJudgePrograms();
+
+/// Skips a checkjudge case that has no meaning for a program fixed to one
+/// judge and one checker.
+#define SKIP_FOR_JUDGE_PROGRAMS(why) \
+  if (::testsupport::TestingJudgePrograms()) GTEST_SKIP() << (why)
+
+/// Runs checkjudge at `checkjudge_path` (the native one) with `arguments`,
+/// PROTOCOL and PROGRAM first; for the judge programs, the program
+/// PROGRAM-PROTOCOL beside it with the rest, which must behave alike. The
+/// Windows build's program where ProgramUnderTest says so.
+ChildResult RunCheckjudge(const std::string& checkjudge_path,
+                          std::vector<std::string> arguments,
+                          const ChildOptions& options = {});
+
 }  // namespace testsupport
