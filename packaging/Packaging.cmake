@@ -4,6 +4,8 @@
 if(WIN32)
   install(TARGETS segcheck codecheck checkjudge RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
+  install(FILES ${CHECKERS_JUDGE_SOURCE_FILES} DESTINATION judge-sources)
+  install(FILES ${CHECKERS_JUDGE_PACKAGE_FILES} DESTINATION judge-packages)
   install(DIRECTORY examples/ DESTINATION examples REGEX "/examples/run$" EXCLUDE)
   set(CPACK_PACKAGE_NAME answer-checkers)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -18,6 +20,11 @@ include(GNUInstallDirs)
 set(CHECKERS_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/answer-checkers)
 
 install(TARGETS segcheck codecheck checkjudge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The one-file checkers that judges build themselves, and the problem
+# packages made of them.
+set(CHECKERS_DATA_DIR ${CMAKE_INSTALL_DATAROOTDIR}/answer-checkers)
+install(FILES ${CHECKERS_JUDGE_SOURCE_FILES} DESTINATION ${CHECKERS_DATA_DIR}/judge-sources)
+install(FILES ${CHECKERS_JUDGE_PACKAGE_FILES} DESTINATION ${CHECKERS_DATA_DIR}/judge-packages)
 
 # Manual pages and the changelog, compressed as Debian does: gzip -9 without
 # a name or time stamp, so the package is the same from build to build.

@@ -1,7 +1,7 @@
-// The examples under examples/judges/, each run the way its judge runs it,
-// with checkjudge found on PATH as the scripts expect.
+// The wrapper scripts under examples/judges/, each run the way its judge
+// runs it, with checkjudge found on PATH as the scripts expect. (The
+// problem packages are tried by judge_sources/try_problem_package.)
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -18,7 +18,6 @@ using testsupport::WriteFile;
 
 const std::string kJudges = std::string(SOURCE_DIR) + "/examples/judges/";
 const std::string kCodeAnswer = "0\n19\n28\n37\n46\n55\n64\n73\n82\n91\n";
-const std::string kCodeWrong = "0\n1\n28\n37\n46\n55\n64\n73\n82\n91\n";
 
 // Test 3 of segcheck wants 167 segments: 167 that are apart from each other.
 std::string Segments167() {
@@ -32,10 +31,9 @@ std::string Segments167() {
 class JudgeExamplesTest : public ::testing::Test {
  protected:
   ChildResult Call(const std::string& script, const std::vector<std::string>& arguments,
-                   const std::string& stdin_file = "", const std::string& ejudge_test = "") {
+                   const std::string& ejudge_test = "") {
     testsupport::ChildOptions options;
     options.directory = work_.path();
-    options.input_file = stdin_file;
     std::string path = std::string(CHECKJUDGE_PATH);
     path = path.substr(0, path.rfind('/'));
     const char* system_path = std::getenv("PATH");
@@ -49,28 +47,6 @@ class JudgeExamplesTest : public ::testing::Test {
   }
   testsupport::TempDir work_;
 };
-
-TEST_F(JudgeExamplesTest, KattisPackagesRunTheirOutputValidator) {
-  ASSERT_EQ(mkdir((work_ / "feedback").c_str(), 0755), 0);
-  struct Case {
-    std::string package, answer;
-    int exit_code;
-  };
-  const Case cases[] = {
-      {"kattis-codecheck", kCodeAnswer, 42},
-      {"kattis-codecheck", kCodeWrong, 43},
-      {"kattis-segcheck", "2\n1 3\n6 9\n", 42},
-      {"kattis-segcheck", "2\n1 3\n2 4\n", 43},
-  };
-  for (const Case& c : cases) {
-    std::string secret = kJudges + c.package + "/data/secret/";
-    std::vector<std::string> arguments = {secret + "1.in", secret + "1.ans", work_ / "feedback/"};
-    ChildResult result = Call(c.package + "/output_validators/checkjudge/run", arguments,
-                              File("team_output", c.answer));
-    EXPECT_EQ(result.exit_code, c.exit_code) << c.package << ": " << result.error_output;
-    EXPECT_FALSE(ReadFile(work_ / "feedback/judgemessage.txt").empty());
-  }
-}
 
 TEST_F(JudgeExamplesTest, WrapperScriptsSupplyTheOptions) {
   std::string segments = File("segments.in", Segments167());
@@ -98,7 +74,7 @@ TEST_F(JudgeExamplesTest, WrapperScriptsSupplyTheOptions) {
       {"cms/checker", {code_input, jury, code_answer}, 0, "1.0\n"},
   };
   for (const Case& c : cases) {
-    ChildResult result = Call(c.script, c.arguments, "", c.ejudge_test);
+    ChildResult result = Call(c.script, c.arguments, c.ejudge_test);
     EXPECT_EQ(result.exit_code, c.exit_code) << c.script << ": " << result.error_output;
     EXPECT_EQ(result.output, c.output) << c.script;
   }
