@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "checkjudge/line_ends.h"
+#include "chkio/text_reader.h"
 
 namespace checkjudge {
 namespace {
@@ -20,6 +21,9 @@ constexpr size_t kPrintedLimit = 4096;
 // What the checker is told when a judge's file fails under it: a general
 // failure. The verdict is a judge error whatever the checker makes of it.
 constexpr chkio::FailureCode kJudgeFileFailed = 162;
+
+// The bytes a converted file is read in at a time: the checkers' own block.
+constexpr size_t kConvertBlockSize = chkio::kReaderBlockSize;
 
 // Whether `size` bytes at `bytes` hold an LF that no CR precedes; `after_cr`
 // tells whether the byte before them was a CR. Written without branches so
@@ -43,10 +47,10 @@ struct JudgePlatform::Stream {
   bool open = false;
   bool after_cr = false;    // the last byte read was a CR
   bool converting = false;  // an LF has been converted: so is every block
-  // Converted bytes the checker has not had yet.
-  std::vector<char> pending;
-  size_t pending_at = 0;
-  size_t pending_end = 0;
+  // Bytes read from the file that the checker has not had converted yet.
+  std::vector<char> unconverted;
+  size_t unconverted_at = 0;
+  size_t unconverted_end = 0;
 };
 
 JudgePlatform::JudgePlatform(chkio::Platform& inner, const RunFiles& files,
@@ -181,44 +185,48 @@ chkio::FailureCode JudgePlatform::Read(chkio::Handle handle, void* buffer, size_
   *got = 0;
   if (!stream->open) return 6;
   char* out = static_cast<char*>(buffer);
-  if (stream->pending_at < stream->pending_end) {
-    size_t part = stream->pending_end - stream->pending_at;
-    if (part > size) part = size;
-    std::memcpy(out, stream->pending.data() + stream->pending_at, part);
-    stream->pending_at += part;
-    *got = part;
-    return 0;
-  }
-  // Once a file has had an LF converted, each read takes at most half the
-  // checker's buffer into its back half and converts it to the front: no
-  // second buffer and no second copy.
-  if (stream->converting && size >= 2) {
-    size_t half = size / 2;
-    char* back = out + (size - half);
+  if (!stream->converting) {
+    // As it is, straight into the checker's buffer, while no LF wants a CR.
     long count = 0;
-    if (chkio::FailureCode code = ReadStream(*stream, back, half, &count); code != 0) return code;
-    *got = ConvertLineEnds(back, static_cast<size_t>(count), &stream->after_cr, out);
-    return 0;
+    if (chkio::FailureCode code = ReadStream(*stream, out, size, &count); code != 0) return code;
+    size_t taken = static_cast<size_t>(count);
+    if (raw_ || !HasBareLf(out, taken, stream->after_cr)) {
+      if (taken > 0) stream->after_cr = out[taken - 1] == '\r';
+      *got = taken;
+      return 0;
+    }
+    // From the first LF that no CR precedes on, the file is read into a
+    // block of its own and converted from there: this block first.
+    stream->converting = true;
+    stream->unconverted.assign(out, out + taken);
+    if (stream->unconverted.size() < kConvertBlockSize) {
+      stream->unconverted.resize(kConvertBlockSize);
+    }
+    stream->unconverted_at = 0;
+    stream->unconverted_end = taken;
   }
-  long count = 0;
-  if (chkio::FailureCode code = ReadStream(*stream, out, size, &count); code != 0) return code;
-  size_t taken = static_cast<size_t>(count);
-  if (raw_ || !HasBareLf(out, taken, stream->after_cr)) {
-    if (taken > 0) stream->after_cr = out[taken - 1] == '\r';
-    *got = taken;
-    return 0;
+  if (size < 2) return 5;  // no room for a line end of two bytes
+  if (stream->unconverted_at == stream->unconverted_end) {
+    long count = 0;
+    if (chkio::FailureCode code = ReadStream(*stream, stream->unconverted.data(),
+                                             stream->unconverted.size(), &count);
+        code != 0) {
+      return code;
+    }
+    stream->unconverted_at = 0;
+    stream->unconverted_end = static_cast<size_t>(count);
   }
-  // Each LF that no CR precedes gets one: the block grows, and what does
-  // not fit the checker's buffer waits for its next read.
-  if (stream->pending.size() < 2 * taken) stream->pending.resize(2 * taken);
-  char* converted = stream->pending.data();
-  size_t made = ConvertLineEnds(out, taken, &stream->after_cr, converted);
-  stream->converting = true;
-  size_t part = made < size ? made : size;
-  std::memcpy(out, converted, part);
-  stream->pending_at = part;
-  stream->pending_end = made;
-  *got = part;
+  // Each part taken grows at most twice: as much as surely fits, again
+  // while room is left.
+  size_t put = 0;
+  while (stream->unconverted_at < stream->unconverted_end && size - put >= 2) {
+    size_t part = stream->unconverted_end - stream->unconverted_at;
+    if (part > (size - put) / 2) part = (size - put) / 2;
+    put += ConvertLineEnds(stream->unconverted.data() + stream->unconverted_at, part,
+                           &stream->after_cr, out + put);
+    stream->unconverted_at += part;
+  }
+  *got = put;
   return 0;
 }
 

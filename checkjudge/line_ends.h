@@ -8,9 +8,7 @@ namespace checkjudge {
 /// Copies the `size` bytes of `block` to `out` (room for 2 * size bytes),
 /// giving every LF that no CR precedes a CR before it; `after_cr` tells
 /// whether the byte before the block was a CR, and is set for the next
-/// block. Returns the bytes put. `out` may also lie at least `size` bytes
-/// before `block` in one buffer: each byte is read before anything is
-/// written over it.
+/// block. Returns the bytes put.
 size_t ConvertLineEnds(const char* block, size_t size, bool* after_cr, char* out);
 
 }  // namespace checkjudge

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,16 +41,27 @@ TEST(ConvertLineEnds, GivesEveryBareLfACrAndNoOtherByteChanges) {
   EXPECT_EQ(Convert({Convert({"1\n2\r\n\n"})}), "1\r\n2\r\n\r\n");
 }
 
-// In place, the text read into the back half of a buffer and converted to
-// its front, as the judge's files are read once they have shown an LF.
-TEST(ConvertLineEnds, WorksInPlaceFromTheBackHalfOfABuffer) {
-  for (const std::string text : {"\n\n\n\n", "12\n\r\n\n3", "\r\r\n\n", "abcd"}) {
-    std::string buffer(2 * text.size(), '?');
-    buffer.replace(text.size(), text.size(), text);
-    bool after_cr = false;
-    buffer.resize(ConvertLineEnds(buffer.data() + text.size(), text.size(), &after_cr,
-                                  buffer.data()));
-    EXPECT_EQ(buffer, Convert({text})) << text;
+// The word-at-a-time copy against the plain rule, on texts of CR, LF and
+// other bytes in every arrangement that eight-byte words and block ends
+// can cut.
+TEST(ConvertLineEnds, AgreesWithThePlainRuleInEveryArrangement) {
+  std::mt19937 random(7);
+  const char kBytes[] = {'\r', '\n', 'a', '\n', '7'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 70, ' ');
+    for (char& c : text) c = kBytes[random() % sizeof kBytes];
+    std::string expected;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) expected += '\r';
+      expected += text[i];
+    }
+    std::vector<std::string> blocks;
+    for (size_t at = 0; at < text.size();) {
+      size_t size = std::min<size_t>(text.size() - at, random() % 20 + 1);
+      blocks.push_back(text.substr(at, size));
+      at += size;
+    }
+    EXPECT_EQ(Convert(blocks), expected) << text;
   }
 }
 
