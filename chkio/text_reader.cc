@@ -20,7 +20,7 @@ bool IsSeparator(int c) { return c >= 0 && c <= 32 && c != kCtrlZ; }
 // The decimal digits at `at`, up to ten of them, the first eight read at
 // once: their count, and their value in `value`. Eleven bytes from `at` on
 // must be readable.
-int LeadingDigits(const unsigned char* at, uint64_t* value) {
+inline int LeadingDigits(const unsigned char* at, uint64_t* value) {
   uint64_t chunk;
   std::memcpy(&chunk, at, 8);
   uint64_t digits = DigitBytes(chunk);
