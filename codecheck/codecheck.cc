@@ -97,7 +97,7 @@ void RunCodecheck() {
   IoCheck();
   if (recording) {
     CreateWorkFileFor("output2.txt");
-    IoCheck();
+    recording = PostponeWorkFileFailure(chkio::CallSite::Here());
   }
   bool increasing = true;
   int32_t previous = 0;
@@ -157,8 +157,8 @@ void RunCodecheck() {
     chkio::EndProgram(0);
   }
 
-  // The work file, made above, takes its name.
-  InstallWorkFile();
+  // The work file, made above, takes its name; or is made now (see there).
+  FinishWorkFile(Reader, RequiredCount, record_length, Record, &negative_count);
   IoCheck();
 
   // The single-digit check. When the watch of the reading saw every

@@ -4,6 +4,8 @@
 
 #include "chkio/failure.h"
 #include "chkio/platform.h"
+#include "codecheck/padded_text.h"
+#include "codecheck/probe.h"
 
 namespace codecheck {
 namespace {
@@ -24,6 +26,8 @@ struct CacheBlock {
 
 struct WorkFileState {
   bool open = false;
+  FailureCode postponed = 0;         // a failure to make it, for later
+  chkio::CallSite postponed_at = {};  // where it counts
   char temporary[chkio::kNameSize] = {};  // its name until installed, or ""
   char name[chkio::kNameSize] = {};       // the name it is made for
   chkio::Handle handle = -1;
@@ -103,6 +107,49 @@ void CreateWorkFileFor(const char* name) {
   Begin(handle);
 }
 
+bool PostponeWorkFileFailure(chkio::CallSite where) {
+  g_file.postponed = chkio::PendingFailure;
+  g_file.postponed_at = where;
+  chkio::PendingFailure = 0;
+  chkio::IoCheck(where);  // an interrupt
+  return g_file.postponed == 0;
+}
+
+void FinishWorkFile(chkio::TextReader& reader, int32_t count, size_t record_length,
+                    DigitString& record, int32_t* negatives) {
+  FailureCode postponed = g_file.postponed;
+  g_file.postponed = 0;
+  if (postponed == 0) return InstallWorkFile();
+  if (postponed != 5 && postponed != 150) chkio::RunErrorStop(postponed, g_file.postponed_at);
+  CreateWorkFile(g_file.name);
+  chkio::IoCheck(g_file.postponed_at);
+  reader.Open("output.txt");
+  chkio::IoCheck();
+  StartProbe(static_cast<int>(record_length));
+  for (int32_t k = 0; k < count; ++k) {
+    chkio::TextReader::DigitLine line;
+    int32_t value = 0;
+    if (reader.ReadDigitLine(&line)) {
+      value = line.value;
+    } else {
+      value = reader.ReadNumber();  // the lines were all read once already
+      reader.SkipLine();
+      chkio::IoCheck();
+    }
+    if (line.count > 0 && line.count <= static_cast<int>(record_length)) {
+      AssignPaddedDigits(record, line.digits, line.count, static_cast<uint8_t>(record_length));
+    } else {
+      AssignPadded(record, value, static_cast<uint8_t>(record_length));
+    }
+    WriteRecord(record);
+    chkio::IoCheck();
+    if (value < 0) ++*negatives;
+    ProbeRecord(record);
+  }
+  reader.Close();
+  chkio::IoCheck();
+}
+
 void InstallWorkFile() {
   if (!g_file.open || g_file.temporary[0] == '\0') {
     StoreFailure(103);
@@ -179,6 +226,7 @@ void ReadRecord(int32_t position, DigitString* record) {
 
 void ResetWorkFile() {
   g_file.open = false;
+  g_file.postponed = 0;
   g_file.temporary[0] = '\0';
   g_file.gathered = 0;
   Forget();

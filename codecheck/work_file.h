@@ -3,8 +3,11 @@
 // gathered into blocks; reads come through a small cache of blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "chkio/failure.h"
+#include "chkio/text_reader.h"
 #include "codecheck/digit_string.h"
 
 namespace codecheck {
@@ -26,6 +29,22 @@ void CreateWorkFileFor(const char* name);
 /// there; a name the checker may not create fails with 5 and stays as it is.
 /// The file stays open.
 void InstallWorkFile();
+
+/// Takes a failure of CreateWorkFileFor for later, at `where`, where the
+/// work file is made in the order of the checks: the run goes on without
+/// records, and only an interrupt ends it here. False when the work file
+/// could not be made.
+bool PostponeWorkFileFailure(chkio::CallSite where);
+
+/// Once the first three checks have passed: gives the work file made by
+/// CreateWorkFileFor its name. Where that failed because the directory
+/// takes no new name (5, 150), makes the work file the first way instead:
+/// the name itself, replaced in place, with the records of the `count`
+/// answer lines read anew through `reader`, at `record_length` characters,
+/// each seen by the watch; `negatives` counts the negative ones. Any other
+/// such failure ends the run with its code, at its place.
+void FinishWorkFile(chkio::TextReader& reader, int32_t count, size_t record_length,
+                    DigitString& record, int32_t* negatives);
 
 /// Writes the next record.
 void WriteRecord(const DigitString& record);

@@ -221,6 +221,43 @@ TEST_F(CodecheckTest, AFullDiskEndsWith101) {
   EXPECT_EQ(ReadFile(dir_ / "res.txt"), kLine2 + kLine4);
 }
 
+// Where the work file cannot be made, the run goes as far as the checks
+// before the work file go: in a read-only directory with output2.txt
+// writable it makes the work file there in place; with too few file
+// descriptors it ends after the count and increase lines, at the place
+// where the work file is made.
+TEST_F(CodecheckTest, AWorkFileThatCannotBeMadeCountsWhereItIsMade) {
+  SKIP_FOR_WINDOWS_PROGRAMS("POSIX modes and resource limits");
+  WriteFile(dir_ / "input.txt", "10\r\n");
+  WriteFile(dir_ / "output.txt", Lines({0, 19, 28, 37, 46, 55, 64, 73, 82, 91}));
+  std::string report = Check(ReadFile(dir_ / "input.txt"), ReadFile(dir_ / "output.txt"));
+  std::string work_file = WorkFile();
+  testsupport::ChildOptions few;
+  few.open_files_limit = 5;  // standard streams, res.txt and output.txt
+  ChildResult result = Run(few);
+  EXPECT_EQ(result.exit_code, 4);
+  EXPECT_EQ(result.output, "Runtime error 004 at 7DA4:0064.\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "res.txt"), kLine2 + kLine4);
+  EXPECT_EQ(WorkFile(), work_file);  // left as it was
+  if (geteuid() == 0) return;  // root writes in a read-only directory anyway
+  WriteFile(dir_ / "output2.txt", "an old work file");
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0555), 0);
+  result = Run();
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_EQ(std::regex_replace(ReadFile(dir_ / "res.txt"), std::regex("\r\n\\d+\\.\\d\\d\r\n$"),
+                               "\r\n" + kTime),
+            report);
+  EXPECT_EQ(WorkFile(), work_file);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  ASSERT_EQ(unlink((dir_ / "output2.txt").c_str()), 0);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0555), 0);
+  result = Run();
+  EXPECT_EQ(result.exit_code, 5);
+  EXPECT_EQ(result.output, "Runtime error 005 at 7DA4:0064.\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "res.txt"), kLine2 + kLine4);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+}
+
 TEST_F(CodecheckTest, RefusesALinkPlantedAsTheWorkFile) {
   SKIP_FOR_WINDOWS_PROGRAMS("a POSIX symbolic link, which wine shows Windows programs as the file it names; the Win32 tests refuse links in Windows terms");
   WriteFile(dir_ / "input.txt", "1\r\n");

@@ -134,6 +134,7 @@ TEST_P(FaultInjectionTest, EveryFailedOperationEndsTheRunCleanly) {
   ASSERT_EQ(good.exit_code, 0);
   std::string operations;
   for (testsupport::Operation operation : counting->operations()) operations += Letter(operation);
+  const std::vector<std::string> files = counting->operation_files();  // the next run replaces it
   long count = static_cast<long>(operations.size());
   ASSERT_GT(count, 0);
   std::set<size_t> ends = StatementEnds(good.report);
@@ -154,6 +155,20 @@ TEST_P(FaultInjectionTest, EveryFailedOperationEndsTheRunCleanly) {
         // A read ahead that came back short but held every record needed
         // is no failure: the run is the good one.
         EXPECT_EQ(result.report, good.report) << what;
+        continue;
+      }
+      if (operation == 'C' && files[static_cast<size_t>(k - 1)] == "output2.txt (a temporary name)" &&
+          (code == 5 || good.files.files.count("output2.txt") == 0)) {
+        // A refused temporary name: the work file is made in place. A
+        // failure to make it counts only once the checks before it have
+        // passed. Either way the run is the good one.
+        EXPECT_EQ(result.exit_code, 0) << what;
+        EXPECT_EQ(result.report, good.report) << what;
+        EXPECT_EQ(result.files.files.count("output2.txt"), good.files.files.count("output2.txt"))
+            << what;
+        if (good.files.files.count("output2.txt") != 0) {
+          EXPECT_EQ(result.files.files["output2.txt"], good.files.files.at("output2.txt")) << what;
+        }
         continue;
       }
       EXPECT_EQ(result.exit_code, exit_code) << what;
@@ -179,6 +194,84 @@ TEST_P(FaultInjectionTest, EveryFailedOperationEndsTheRunCleanly) {
 }
 
 using testsupport::Lines;
+
+// A directory that takes no new name, as a read-only one: every temporary
+// name is refused (5), and only a file already there can be created anew.
+class ReadOnlyDirectory : public testsupport::MemoryPlatform {
+ public:
+  chkio::FailureCode Create(const char* name, bool read_write,
+                            chkio::Handle* handle) override {
+    if (files.count(name) == 0) return 5;
+    return MemoryPlatform::Create(name, read_write, handle);
+  }
+  chkio::FailureCode CreateTemporary(const char*, chkio::Handle*,
+                                     char (&)[chkio::kNameSize]) override {
+    return 5;
+  }
+};
+
+// When the work file cannot be made, the run goes as far as the checks go
+// before the work file is made: with a refused temporary name it makes the
+// work file in place, and any other failure ends the run after the count
+// and increase lines, at the place where the work file is made.
+TEST(WorkFileFailure, CountsWhereTheWorkFileIsMade) {
+  const std::string input = "10\r\n";
+  const std::string answer = Lines({0, 19, 28, 37, 46, 55, 64, 73, 82, 91});
+  const std::string coinciding = Lines({0, 1, 28, 37, 46, 55, 64, 73, 82, 91});
+  const std::string two_lines = std::string(chkio::Cp866(u8"Число строк файла совпадает с требуемым.\r\n")) +
+                                std::string(chkio::Cp866(u8"Условие монотонности не нарушено.\r\n"));
+  // The good runs, for their reports and work files.
+  auto good = [&](const std::string& output) {
+    CheckerRun run;
+    run.files.files = {{"input.txt", input}, {"output.txt", output}};
+    testsupport::FaultPlatform platform(run.files);
+    RunChecker({"good", true, "", input, output}, platform, run);
+    return run;
+  };
+  const CheckerRun passes = good(answer), fails = good(coinciding);
+  struct Case {
+    const char* what;
+    std::string output;
+    bool read_only;               // a read-only directory
+    bool work_file_there;         // output2.txt there, writable
+    chkio::FailureCode temporary;  // else the create of the temporary name fails so
+    int exit_code;
+    const CheckerRun* like;       // the good run it matches, or none
+  } cases[] = {
+      {"read-only, output2.txt there", answer, true, true, 0, 0, &passes},
+      {"read-only, output2.txt there, coincidences", coinciding, true, true, 0, 0, &fails},
+      {"read-only, no output2.txt", answer, true, false, 0, 5, nullptr},
+      {"read-only file system", answer, false, true, 150, 0, &passes},
+      {"too many open files", answer, false, true, 4, 4, nullptr},
+      {"a device error", coinciding, false, false, 162, 162, nullptr},
+  };
+  for (const Case& c : cases) {
+    CheckerRun run;
+    ReadOnlyDirectory read_only;
+    testsupport::MemoryPlatform& files = c.read_only ? read_only : run.files;
+    files.files = {{"input.txt", input}, {"output.txt", c.output}, {"res.txt", "old"}};
+    if (c.work_file_there) files.files["output2.txt"] = "an old work file";
+    testsupport::FaultPlatform platform(files);
+    if (c.temporary != 0) platform.FailAtOperation(testsupport::Operation::kCreate, 2,
+                                                   Fault::kError, c.temporary);
+    platform.SetTimes({{10, 0, 0, 0}});
+    run.exit_code = testsupport::RunInMemory(platform, [] { codecheck::RunCodecheck(); });
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.what;
+    if (c.like != nullptr) {
+      EXPECT_EQ(files.files["res.txt"], c.like->files.files.at("res.txt")) << c.what;
+      EXPECT_EQ(files.files["output2.txt"], c.like->files.files.at("output2.txt")) << c.what;
+      EXPECT_EQ(files.standard_output, "") << c.what;
+    } else {
+      EXPECT_EQ(files.files["res.txt"], two_lines) << c.what;
+      // The place where the work file is made, as before.
+      EXPECT_EQ(files.standard_output, "Runtime error " +
+                                           std::string(c.exit_code < 10 ? "00" : "") +
+                                           std::to_string(c.exit_code) + " at 7DA4:0064.\r\n")
+          << c.what;
+      EXPECT_EQ(files.files.count("output2.txt"), c.work_file_there ? 1u : 0u) << c.what;
+    }
+  }
+}
 
 std::vector<Scenario> Scenarios() {
   std::vector<long> many;  // three-digit numbers: hundreds of error lines
@@ -249,7 +342,27 @@ TEST(LocationTable, TheReadmeListsEveryLocation) {
     for (long k = 1; k <= count; ++k) {
       testsupport::FaultPlatform* platform = nullptr;
       CheckerRun run = RunWith(scenario, [&](auto& p) { p.FailAt(k, Fault::kError, 5); }, &platform);
+      if (run.exit_code == 0) {  // a refused temporary name is made good: another failure
+        run = RunWith(scenario, [&](auto& p) { p.FailAt(k, Fault::kError, 162); }, &platform);
+      }
       note(scenario, run, platform->failed_operation());
+    }
+  }
+  // The work file made in place, in a directory that takes no new name.
+  for (const Scenario& scenario : Scenarios()) {
+    if (!scenario.codecheck) continue;
+    for (long k = 0, count = 1; k <= count; ++k) {  // k = 0: the run without a fault
+      ReadOnlyDirectory files;
+      files.files = {{"input.txt", scenario.input}, {"output.txt", scenario.output},
+                     {"res.txt", ""}, {"output2.txt", ""}};
+      testsupport::FaultPlatform platform(files);
+      if (k > 0) platform.FailAt(k, Fault::kError, 5);
+      platform.SetTimes({{10, 0, 0, 0}});
+      CheckerRun run;
+      run.exit_code = testsupport::RunInMemory(platform, [] { codecheck::RunCodecheck(); });
+      run.output = files.standard_output;
+      if (k == 0) count = platform.count();
+      if (k > 0) note(scenario, run, platform.failed_operation());
     }
   }
   std::string table =

@@ -117,6 +117,15 @@ void PrepareChild(const ChildOptions& options, const OutputSink& sink) {
     limit.rlim_max = static_cast<rlim_t>(options.address_space_limit_bytes);
     setrlimit(RLIMIT_AS, &limit);
   }
+  if (options.open_files_limit >= 0) {
+    // The program then starts with its standard streams alone, so that
+    // the limit counts its own files only.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    struct rlimit limit;
+    limit.rlim_cur = static_cast<rlim_t>(options.open_files_limit);
+    limit.rlim_max = static_cast<rlim_t>(options.open_files_limit);
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
   if (options.stack_limit_bytes >= 0) {
     struct rlimit limit;
     limit.rlim_cur = static_cast<rlim_t>(options.stack_limit_bytes);

@@ -39,6 +39,7 @@ struct ChildOptions {
   long file_size_limit_bytes = -1;     // RLIMIT_FSIZE, with SIGXFSZ ignored
   long stack_limit_bytes = -1;         // RLIMIT_STACK
   long address_space_limit_bytes = -1; // RLIMIT_AS
+  long open_files_limit = -1;          // RLIMIT_NOFILE
   bool close_input = false;            // standard input closed
   double interrupt_after_seconds = -1; // send SIGINT after this long
   int interrupt_signal = 2;            // ... or this signal instead
