@@ -3,7 +3,7 @@
 # Windows build a ZIP of the three programs, the README and the examples.
 if(WIN32)
   install(TARGETS segcheck codecheck checkjudge RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
   install(FILES ${CHECKERS_JUDGE_SOURCE_FILES} DESTINATION judge-sources)
   install(FILES ${CHECKERS_JUDGE_PACKAGE_FILES} DESTINATION judge-packages)
   install(DIRECTORY examples/ DESTINATION examples REGEX "/examples/run$" EXCLUDE)
