@@ -14,7 +14,8 @@
 namespace checkjudge {
 namespace {
 
-constexpr char kVersion[] = "checkjudge 1.0\n";
+// The build gives the one version of the whole package.
+constexpr char kVersion[] = "checkjudge " CHECKERS_VERSION "\n";
 
 // The time limit as a user wrote it: "0.5 s", "30 s".
 std::string Seconds(double seconds) {

@@ -32,12 +32,18 @@ set(compressed)
 foreach(source segcheck/segcheck.1 codecheck/codecheck.1 checkjudge/checkjudge.1
                packaging/changelog)
   get_filename_component(name ${source} NAME)
+  # The pages take the package's version from the build.
+  set(CHECKERS_VERSION ${PROJECT_VERSION})
+  if(name MATCHES "[.]1$")
+    configure_file(${CMAKE_SOURCE_DIR}/${source} ${CMAKE_BINARY_DIR}/packaging/${name} @ONLY)
+  else()
+    configure_file(${CMAKE_SOURCE_DIR}/${source} ${CMAKE_BINARY_DIR}/packaging/${name} COPYONLY)
+  endif()
   set(output ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
   add_custom_command(
     OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
-    COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/${source} > ${output}
-    DEPENDS ${CMAKE_SOURCE_DIR}/${source}
+    COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/packaging/${name} > ${output}
+    DEPENDS ${CMAKE_BINARY_DIR}/packaging/${name}
     VERBATIM)
   list(APPEND compressed ${output})
 endforeach()
