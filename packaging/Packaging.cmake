@@ -4,6 +4,13 @@
 if(WIN32)
   install(TARGETS segcheck codecheck checkjudge RUNTIME DESTINATION .)
   install(FILES README.md LICENSE DESTINATION .)
+  # The quick start for Windows, with the CR LF line ends Notepad expects.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${CMAKE_SOURCE_DIR}/packaging/README-windows.txt)
+  file(READ ${CMAKE_SOURCE_DIR}/packaging/README-windows.txt windows_readme)
+  string(REPLACE "\n" "\r\n" windows_readme "${windows_readme}")
+  file(WRITE ${CMAKE_BINARY_DIR}/packaging/README.txt "${windows_readme}")
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
   install(FILES ${CHECKERS_JUDGE_SOURCE_FILES} DESTINATION judge-sources)
   install(FILES ${CHECKERS_JUDGE_PACKAGE_FILES} DESTINATION judge-packages)
   install(DIRECTORY examples/ DESTINATION examples REGEX "/examples/run$" EXCLUDE)
