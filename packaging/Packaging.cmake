@@ -69,7 +69,11 @@ install(DIRECTORY examples/ DESTINATION ${CHECKERS_DOC_DIR}/examples
 set(CPACK_PACKAGE_NAME answer-checkers)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The answer-checkers developers")
-set(CPACK_PACKAGE_CONTACT "Answer checkers developers <checkers@example.org>")
+# Debian wants a maintainer with a mail address; the project has none of
+# its own yet, so whoever builds the package names theirs here.
+set(CHECKERS_MAINTAINER "Answer checkers developers <checkers@example.org>" CACHE STRING
+    "The package's maintainer, as Name <address>")
+set(CPACK_PACKAGE_CONTACT "${CHECKERS_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "answer checkers for two programming-contest tasks")
 # The synopsis is the summary above; CPack indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
