@@ -11,5 +11,5 @@ int main(int argc, char** argv) {
   checkjudge::Checkers checkers;
   checkers.segcheck = segcheck::RunSegcheck;
   checkers.codecheck = codecheck::RunCodecheck;
-  return checkjudge::RunCheckjudge(std::vector<std::string>(argv + 1, argv + argc), checkers);
+  return checkjudge::RunCheckjudge(checkjudge::CommandLineArguments(argc, argv), checkers);
 }

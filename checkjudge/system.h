@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace checkjudge {
 
@@ -20,6 +21,10 @@ extern const char kPathSeparators[];
 /// Windows console as wide characters, so it shows right whatever the
 /// console's code page. False when the bytes did not all go.
 bool WriteMessage(FILE* stream, const std::string& text);
+
+/// The program's arguments after its name, as UTF-8: on Windows from the
+/// wide command line, so that any path comes through whole.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 /// Puts the null device on each standard stream the judge left closed, so
 /// that no file opened later takes its number and is read or written as

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "checkjudge/system.h"
 
@@ -65,6 +66,10 @@ bool WaitReadable(int fd) {
 }  // namespace
 
 const char kPathSeparators[] = "/";
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
 
 void GuardStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {

@@ -5,14 +5,24 @@
 #define _WIN32_WINNT 0x0600  // CancelSynchronousIo and GetErrorMode came with Vista
 #endif
 #include <windows.h>
+#include <sddl.h>
+#include <shellapi.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "checkjudge/system.h"
+
+// The two system libraries beyond kernel32 that these calls need; MinGW
+// links them by default, MSVC is told here.
+#if defined(_MSC_VER)
+#pragma comment(lib, "advapi32.lib")
+#pragma comment(lib, "shell32.lib")
+#endif
 
 namespace checkjudge {
 namespace {
@@ -145,21 +155,16 @@ std::string Utf8FromWide(const wchar_t* text, int size) {
   return out;
 }
 
-std::wstring WideFromAnsi(const std::string& text) {
+// Paths are UTF-8 here, taken from the wide command line and the system's
+// wide answers, and go back to the system as wide characters, so that any
+// path works whatever the ANSI code page.
+std::wstring Wide(const std::string& text) {
   if (text.empty()) return L"";
-  int count = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (count <= 0) return L"";
   std::wstring wide(static_cast<size_t>(count), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], count);
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], count);
   return wide;
-}
-
-// A path as the messages show it: paths come in the ANSI code page,
-// messages are UTF-8.
-std::string Shown(const std::string& path) {
-  std::wstring wide = WideFromAnsi(path);
-  std::string shown = Utf8FromWide(wide.data(), static_cast<int>(wide.size()));
-  return shown.empty() ? path : shown;
 }
 
 // The system's text for an error: in English where that is installed,
@@ -323,24 +328,24 @@ OpenEnd OpenJudgeFile(const std::string& path, JudgeFile* file, std::string* err
     // An open on a slow share may wait; a stop request breaks it off.
     Waiting waiting;
     if (g_stop_flag != 0) return OpenEnd::kStopped;
-    handle = CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+    handle = CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     failure = GetLastError();
   }
   if (handle == INVALID_HANDLE_VALUE) {
     if (failure == ERROR_OPERATION_ABORTED && g_stop_flag != 0) return OpenEnd::kStopped;
     if (failure == ERROR_FILE_NOT_FOUND) {
-      *error = Failure("cannot open " + Shown(path), failure);
+      *error = Failure("cannot open " + path, failure);
       return OpenEnd::kMissing;
     }
     // A directory cannot be opened as a file: Windows tells only that the
     // access was denied.
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     if (failure == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      *error = Shown(path) + " is a directory";
+      *error = path + " is a directory";
     } else {
-      *error = Failure("cannot open " + Shown(path), failure);
+      *error = Failure("cannot open " + path, failure);
     }
     return OpenEnd::kRefused;
   }
@@ -353,11 +358,11 @@ OpenEnd OpenJudgeFile(const std::string& path, JudgeFile* file, std::string* err
       break;
     case FILE_TYPE_CHAR:  // NUL, CON, COM1 and the like
       CloseHandle(handle);
-      *error = Shown(path) + " is a device";
+      *error = path + " is a device";
       return OpenEnd::kRefused;
     default:
       CloseHandle(handle);
-      *error = Shown(path) + " is neither a file nor a pipe";
+      *error = path + " is neither a file nor a pipe";
       return OpenEnd::kRefused;
   }
   file->native = reinterpret_cast<intptr_t>(handle);
@@ -410,8 +415,16 @@ void CloseJudgeFile(JudgeFile& file) {
 }
 
 std::string MakeRunDirectory(const std::string& base, std::string* error) {
-  // Under the user's temporary folder a new directory takes the folder's
-  // rights, which let only that user in.
+  // Only its owner may enter it, wherever it is made (the rights of a
+  // --workdir folder are not inherited): a protected access list that
+  // grants the owner everything and no one else anything.
+  SECURITY_ATTRIBUTES owner_only = {};
+  owner_only.nLength = sizeof owner_only;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;OW)", SDDL_REVISION_1,
+                                                           &descriptor, nullptr)) {
+    owner_only.lpSecurityDescriptor = descriptor;
+  }
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device seed;
   std::mt19937 random(seed() ^ GetCurrentProcessId());
@@ -419,19 +432,23 @@ std::string MakeRunDirectory(const std::string& base, std::string* error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = base + "/checkjudge.";
     for (int i = 0; i < 6; ++i) path += kLetters[random() % (sizeof kLetters - 1)];
-    if (CreateDirectoryA(path.c_str(), nullptr)) return path;
+    if (CreateDirectoryW(Wide(path).c_str(), &owner_only)) {
+      LocalFree(descriptor);
+      return path;
+    }
     failure = GetLastError();
     if (failure != ERROR_ALREADY_EXISTS) break;
   }
-  *error = Failure("cannot make a run directory in " + Shown(base), failure);
+  LocalFree(descriptor);
+  *error = Failure("cannot make a run directory in " + base, failure);
   return "";
 }
 
 std::string DefaultWorkdir() {
-  char path[MAX_PATH + 1] = {};
-  DWORD size = GetTempPathA(sizeof path, path);
+  wchar_t path[MAX_PATH + 1] = {};
+  DWORD size = GetTempPathW(MAX_PATH + 1, path);
   if (size == 0 || size > MAX_PATH) return ".";
-  std::string directory(path, size);
+  std::string directory = Utf8FromWide(path, static_cast<int>(size));
   while (directory.size() > 3 && (directory.back() == '\\' || directory.back() == '/')) {
     directory.pop_back();
   }
@@ -439,9 +456,9 @@ std::string DefaultWorkdir() {
 }
 
 bool RemoveRunDirectory(const std::string& directory) {
-  // The name was made in the ANSI code page; the tree is walked by wide
-  // names, so whatever the checker named its files is removed as well.
-  std::wstring wide = WideFromAnsi(directory);
+  // The tree is walked by wide names, so whatever the checker named its
+  // files is removed as well.
+  std::wstring wide = Wide(directory);
   return !wide.empty() && RemoveTree(wide);
 }
 
@@ -475,16 +492,29 @@ int StopSignal() { return static_cast<int>(Load(&g_signal)); }
 bool TimedOut() { return Load(&g_timed_out) != 0; }
 
 std::string EnvironmentValue(const char* name) {
-  std::string value(256, '\0');
+  std::wstring wide_name = Wide(name);
+  std::wstring value(256, L'\0');
   for (;;) {
-    DWORD size = GetEnvironmentVariableA(name, &value[0], static_cast<DWORD>(value.size()));
+    DWORD size = GetEnvironmentVariableW(wide_name.c_str(), &value[0],
+                                         static_cast<DWORD>(value.size()));
     if (size == 0) return "";
-    if (size < value.size()) {
-      value.resize(size);
-      return value;
-    }
+    if (size < value.size()) return Utf8FromWide(value.data(), static_cast<int>(size));
     value.resize(size);  // too small: `size` is what it needs, with the NUL
   }
+}
+
+std::vector<std::string> CommandLineArguments(int, char**) {
+  // The wide command line, not the C runtime's ANSI one: a path of letters
+  // outside the ANSI code page stays whole.
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) {
+    arguments.push_back(Utf8FromWide(wide[i], static_cast<int>(wcslen(wide[i]))));
+  }
+  LocalFree(wide);
+  return arguments;
 }
 
 }  // namespace checkjudge

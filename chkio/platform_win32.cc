@@ -1,9 +1,13 @@
 // The real platform over Win32: the only code of the checkers that includes
-// Windows headers. Files are opened by their fixed ASCII names; a Handle is
-// a slot of a small table of Windows handles, standard output being slot 1.
+// Windows headers. Names are UTF-8 (the checkers' fixed ASCII names, and the
+// paths checkjudge takes from the wide command line) and go to the system
+// as wide characters, so that any path opens whatever the ANSI code page. A
+// Handle is a slot of a small table of Windows handles, standard output
+// being slot 1.
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "chkio/cp866.h"
 #include "chkio/platform.h"
@@ -12,22 +16,53 @@
 namespace chkio {
 namespace {
 
-// How Windows errors become the checkers' failure codes: the classic codes
-// where Windows kept them (2 to 5), the critical errors (write-protected 19
-// to general failure 31) as 150 plus their offset from 19, a full disk as
-// 101; an error that is not listed keeps its own number.
+// How Windows errors become the checkers' failure codes, the same code for
+// the same meaning as on Linux: the classic codes where Windows kept them
+// (2 to 5) and the errors that mean the same, the critical errors
+// (write-protected 19 to general failure 31) as 150 plus their offset from
+// 19, a full disk or quota as 101, a closed pipe as 32 (Linux's EPIPE).
+// Any other error is the general failure, 162: Windows numbers go far above
+// what a three-digit message and an exit code hold, and some would read as
+// another code.
+// ERROR_DISK_QUOTA_EXCEEDED, which not every SDK names.
+constexpr int kDiskQuotaExceeded = 1295;
 constexpr ErrorMapping kErrorTable[] = {
-    {ERROR_FILE_NOT_FOUND, 2},       {ERROR_PATH_NOT_FOUND, 3},
-    {ERROR_TOO_MANY_OPEN_FILES, 4},  {ERROR_ACCESS_DENIED, 5},
+    {ERROR_FILE_NOT_FOUND, 2},
+    {ERROR_PATH_NOT_FOUND, 3},       {ERROR_INVALID_DRIVE, 3},
+    {ERROR_BAD_NETPATH, 3},          {ERROR_BAD_NET_NAME, 3},
+    {ERROR_INVALID_NAME, 3},         {ERROR_BAD_PATHNAME, 3},
+    {ERROR_FILENAME_EXCED_RANGE, 3}, {ERROR_DIRECTORY, 3},
+    {ERROR_TOO_MANY_OPEN_FILES, 4},
+    {ERROR_ACCESS_DENIED, 5},        {ERROR_SHARING_VIOLATION, 5},
+    {ERROR_LOCK_VIOLATION, 5},       {ERROR_CANNOT_MAKE, 5},
+    {ERROR_FILE_EXISTS, 5},          {ERROR_ALREADY_EXISTS, 5},
+    {ERROR_PRIVILEGE_NOT_HELD, 5},   {ERROR_CANT_RESOLVE_FILENAME, 5},  // a link loop
     {ERROR_WRITE_PROTECT, 150},      {ERROR_BAD_UNIT, 151},
     {ERROR_NOT_READY, 152},          {ERROR_BAD_COMMAND, 153},
     {ERROR_CRC, 154},                {ERROR_BAD_LENGTH, 155},
     {ERROR_SEEK, 156},               {ERROR_NOT_DOS_DISK, 157},
     {ERROR_SECTOR_NOT_FOUND, 158},   {ERROR_OUT_OF_PAPER, 159},
     {ERROR_WRITE_FAULT, 160},        {ERROR_READ_FAULT, 161},
-    {ERROR_GEN_FAILURE, 162},        {ERROR_HANDLE_DISK_FULL, 101},
-    {ERROR_DISK_FULL, 101},
+    {ERROR_GEN_FAILURE, 162},        {ERROR_DEV_NOT_EXIST, 152},
+    {ERROR_NO_MEDIA_IN_DRIVE, 152},
+    {ERROR_HANDLE_DISK_FULL, 101},   {ERROR_DISK_FULL, 101},
+    {kDiskQuotaExceeded, 101}, {ERROR_FILE_TOO_LARGE, 101},
+    {ERROR_BROKEN_PIPE, 32},         {ERROR_NO_DATA, 32},
+    {ERROR_PIPE_NOT_CONNECTED, 32},
 };
+constexpr FailureCode kGeneralFailure = 162;
+
+// A UTF-8 name in the wide form the system takes; empty when it is no
+// UTF-8 text.
+std::wstring WideName(const char* name) {
+  int size = static_cast<int>(std::strlen(name));
+  if (size == 0) return std::wstring();
+  int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, size, nullptr, 0);
+  if (count <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(count), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, size, &wide[0], count);
+  return wide;
+}
 
 FailureCode LastError() { return MapError(static_cast<int>(GetLastError())); }
 
@@ -56,15 +91,23 @@ HANDLE HandleOf(Handle handle) {
   return g_handles[handle];
 }
 
+// Whether the reparse point `file` is a link: a symbolic link or a junction.
+// Other reparse points (cloud placeholders, deduplicated files) are files
+// as they are.
+bool IsLink(HANDLE file) {
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag)) return true;
+  return tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT;
+}
+
 // A regular disk file that no other name shares: not a directory, a
-// device, a pipe, a symbolic link, a junction or any other reparse point.
+// device, a pipe, a symbolic link or a junction.
 bool IsSingleRegular(HANDLE file, bool single_link) {
   if (GetFileType(file) != FILE_TYPE_DISK) return false;
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file, &info)) return false;
-  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-    return false;
-  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLink(file)) return false;
   return !single_link || info.nNumberOfLinks <= 1;
 }
 
@@ -72,7 +115,7 @@ bool IsSingleRegular(HANDLE file, bool single_link) {
 // 0 when nothing is there or it is a single regular file, 5 when it is
 // anything else, or read-only when `writable` is asked for.
 FailureCode CheckExisting(const char* name, bool writable) {
-  HANDLE file = CreateFileA(name, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+  HANDLE file = CreateFileW(WideName(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
@@ -127,8 +170,8 @@ class Win32Platform final : public Platform {
   FailureCode OpenRead(const char* name, Handle* handle) override {
     // Reads of a disk file never wait; a device, a pipe or a directory
     // could, or is no file to read.
-    HANDLE file = CreateFileA(name, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(WideName(name).c_str(), GENERIC_READ, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
     if (!IsSingleRegular(file, false)) {
       CloseHandle(file);
@@ -144,7 +187,7 @@ class Win32Platform final : public Platform {
     FailureCode code = CheckExisting(name, false);
     if (code != 0) return code;
     DWORD access = GENERIC_WRITE | (read_write ? GENERIC_READ : 0);
-    HANDLE file = CreateFileA(name, access, kShareAll, nullptr, OPEN_ALWAYS,
+    HANDLE file = CreateFileW(WideName(name).c_str(), access, kShareAll, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
     if (!IsSingleRegular(file, true)) {
@@ -179,9 +222,9 @@ class Win32Platform final : public Platform {
       }
       std::strcpy(name, prefix);
       std::strcat(name, suffix);
-      HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr);
+      HANDLE file = CreateFileW(WideName(name).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
+                                nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
       if (file != INVALID_HANDLE_VALUE) return TakeSlot(file, handle);
       DWORD error = GetLastError();
       if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
@@ -194,12 +237,14 @@ class Win32Platform final : public Platform {
   FailureCode Replace(const char* from, const char* to) override {
     FailureCode code = CheckExisting(to, true);
     if (code != 0) return code;
-    if (!MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return LastError();
+    if (!MoveFileExW(WideName(from).c_str(), WideName(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      return LastError();
+    }
     return 0;
   }
 
   FailureCode Remove(const char* name) override {
-    if (!DeleteFileA(name)) return LastError();
+    if (!DeleteFileW(WideName(name).c_str())) return LastError();
     return 0;
   }
 
@@ -302,7 +347,12 @@ class Win32Platform final : public Platform {
 
 }  // namespace
 
-FailureCode MapError(int error_number) { return MapWithTable(kErrorTable, error_number); }
+FailureCode MapError(int error_number) {
+  for (const ErrorMapping& mapping : kErrorTable) {
+    if (mapping.error_number == error_number) return mapping.code;
+  }
+  return kGeneralFailure;
+}
 
 Platform* NewRealPlatform() { return new Win32Platform; }
 

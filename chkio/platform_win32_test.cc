@@ -24,8 +24,19 @@ TEST(Win32Platform, MapsWindowsErrorsToTheCheckersCodes) {
       {ERROR_NOT_READY, 152},      {ERROR_CRC, 154},            {ERROR_SEEK, 156},
       {ERROR_WRITE_FAULT, 160},    {ERROR_READ_FAULT, 161},     {ERROR_GEN_FAILURE, 162},
       {ERROR_DISK_FULL, 101},      {ERROR_HANDLE_DISK_FULL, 101},
-      {ERROR_SHARING_VIOLATION, 32},  // not listed: its own number
-      {ERROR_INVALID_PARAMETER, 87},
+      // The same meaning as a listed code: its code, whatever the number.
+      {ERROR_SHARING_VIOLATION, 5},      // 32 would read as a closed pipe
+      {ERROR_CANT_RESOLVE_FILENAME, 5},  // a link loop, 1921: above 255
+      {1295, 101},                       // the disk quota exceeded
+      {ERROR_DIRECTORY, 3},              // 267
+      {ERROR_BAD_PATHNAME, 3},           // 161 would read as a read fault
+      {ERROR_INVALID_NAME, 3},
+      {ERROR_BROKEN_PIPE, 32},     {ERROR_NO_DATA, 32},      {ERROR_PIPE_NOT_CONNECTED, 32},
+      // Anything else: the general failure.
+      {ERROR_INVALID_PARAMETER, 162},    // 87
+      {ERROR_BAD_FORMAT, 162},           // 11 would read as a read that waits
+      {ERROR_NOT_SUPPORTED, 162},        // 50
+      {5000, 162},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MapError(static_cast<int>(c.error)), c.code) << c.error;
@@ -74,6 +85,44 @@ TEST(Win32Platform, ACreateRefusesWhatIsNoSingleRegularFile) {
   ASSERT_EQ(RealPlatform().Create("single.txt", false, &handle), 0);
   EXPECT_EQ(RealPlatform().Close(handle), 0);
   EXPECT_EQ(ReadFile("single.txt"), "");
+}
+
+// A reparse point that is no link (as a cloud placeholder or a
+// deduplicated file is) is read and written as the file it is, where this
+// system lets the test make one; a name in letters outside the ANSI code
+// page opens too.
+TEST(Win32Platform, TakesReparsePointsThatAreNoLinksAndAnyName) {
+  testsupport::InTempDir dir;
+  Handle handle = -1;
+  const char kName[] = "\xD0\x9E\xD1\x82\xD0\xB2\xD0\xB5\xD1\x82.txt";  // UTF-8 Cyrillic
+  ASSERT_EQ(RealPlatform().Create(kName, false, &handle), 0);
+  size_t put = 0;
+  ASSERT_EQ(RealPlatform().Write(handle, "12", 2, &put), 0);
+  ASSERT_EQ(RealPlatform().Close(handle), 0);
+  ASSERT_EQ(RealPlatform().OpenRead(kName, &handle), 0);
+  EXPECT_EQ(RealPlatform().Close(handle), 0);
+  EXPECT_EQ(RealPlatform().Remove(kName), 0);
+
+  WriteFile("placeholder.txt", "3\r\n");
+  HANDLE file = CreateFileA("placeholder.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  // A tag of no Microsoft filter, with its GUID.
+  REPARSE_GUID_DATA_BUFFER point = {};
+  point.ReparseTag = 0x00000123;
+  point.ReparseGuid = {0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+  DWORD done = 0;
+  bool made = DeviceIoControl(file, FSCTL_SET_REPARSE_POINT, &point,
+                              REPARSE_GUID_DATA_BUFFER_HEADER_SIZE, nullptr, 0, &done, nullptr);
+  CloseHandle(file);
+  DWORD attributes = GetFileAttributesA("placeholder.txt");
+  if (!made || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    GTEST_SKIP() << "this system makes no reparse point of another tag";
+  }
+  ASSERT_EQ(RealPlatform().OpenRead("placeholder.txt", &handle), 0);
+  EXPECT_EQ(RealPlatform().Close(handle), 0);
+  EXPECT_EQ(RealPlatform().Create("placeholder.txt", false, &handle), 0);
+  EXPECT_EQ(RealPlatform().Close(handle), 0);
 }
 
 TEST(Win32Platform, AReadAtAnOffsetLeavesTheWritingPlace) {

@@ -408,6 +408,30 @@ TEST_F(CheckjudgeTest, ADenseAnswerGetsAVerdictAndAShortMessage) {
   EXPECT_EQ(small.exit_code, 5);
 }
 
+// Paths of letters outside the ANSI code page (Cyrillic and Chinese under
+// wine's Western one) reach the files whole, and the message names them.
+TEST_F(CheckjudgeTest, APathOfAnyLettersWorks) {
+  std::string folder = files_ / "Тест 答案";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  WriteFile(folder + "/input", kCodeInput);
+  WriteFile(folder + "/output", kCodeGood);
+  testsupport::ChildOptions child = Options();
+  ChildResult good = testsupport::RunCheckjudge(
+      CHECKJUDGE_PATH, {"ejudge", "codecheck", folder + "/input", folder + "/output"}, child);
+  EXPECT_EQ(good.exit_code, 0) << good.error_output;
+  ChildResult missing = testsupport::RunCheckjudge(
+      CHECKJUDGE_PATH, {"ejudge", "codecheck", folder + "/input", folder + "/none"}, child);
+  EXPECT_EQ(missing.exit_code, 4);  // the contestant's missing output
+  std::string feedback = folder + "/feedback/";
+  ASSERT_EQ(mkdir(feedback.c_str(), 0755), 0);
+  child.input_file = folder + "/output";
+  ChildResult kattis = testsupport::RunCheckjudge(
+      CHECKJUDGE_PATH, {"kattis", "codecheck", folder + "/input", folder + "/input", feedback},
+      child);
+  EXPECT_EQ(kattis.exit_code, 42);
+  EXPECT_EQ(ReadFile(feedback + "judgemessage.txt").rfind("accepted: ", 0), 0u);
+}
+
 // A path's control bytes and bytes of no UTF-8 character reach neither the
 // message nor the XML result file as they are.
 TEST_F(CheckjudgeTest, MessagesStayValidWhateverAPathHolds) {
