@@ -44,16 +44,17 @@ uint64_t Load(const char* bytes) {
   return word;
 }
 
-// Calls `number` with each number of a file, one a line; bytes other than
-// digits end a number, and a number is kept modulo 2^32. The file is read
-// in large blocks and parsed eight bytes at a time.
+// Hands each number of a file, one a line, to `sink`, and gives the sink
+// back; bytes other than digits end a number, and a number is kept modulo
+// 2^32. The file is read in large blocks and parsed eight bytes at a time.
 template <typename Sink>
-void ForEachNumber(const char* name, Sink&& number) {
+Sink ForEachNumber(const char* name, Sink sink) {
   FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return;
+  if (file == nullptr) return sink;
   std::setvbuf(file, nullptr, _IONBF, 0);  // the blocks are large enough
   constexpr size_t kBlock = size_t{1} << 20;
   static char block[kBlock];
+  auto keep = [&](uint64_t number) { sink(static_cast<uint32_t>(number)); };
   uint64_t value = 0;  // the digits so far of a number a block may cut
   bool in_number = false;
   for (size_t n; (n = std::fread(block, 1, kBlock, file)) > 0;) {
@@ -70,8 +71,7 @@ void ForEachNumber(const char* name, Sink&& number) {
       }
       int count = chkio::CountTrailingZeros(others) / 8;  // digits before the end
       if (count > 0 || in_number) {
-        value = value * kPowersOfTen[count] + chkio::DigitsValue(digits, count);
-        number(static_cast<uint32_t>(value));
+        keep(value * kPowersOfTen[count] + chkio::DigitsValue(digits, count));
         value = 0;
         in_number = false;
       }
@@ -85,14 +85,15 @@ void ForEachNumber(const char* name, Sink&& number) {
         value = value * 10 + digit;
         in_number = true;
       } else if (in_number) {
-        number(static_cast<uint32_t>(value));
+        keep(value);
         value = 0;
         in_number = false;
       }
     }
   }
-  if (in_number) number(static_cast<uint32_t>(value));
+  if (in_number) keep(value);
   std::fclose(file);
+  return sink;
 }
 
 int Digits(int64_t value) { return static_cast<int>(std::to_string(value).size()); }
@@ -122,7 +123,7 @@ class Bitmap {
   }
 
   uint64_t bits() const { return bits_; }
-  void Set(uint64_t bit) { words_[bit / 64] |= uint64_t{1} << (bit % 64); }
+  uint64_t* words() { return words_.get(); }
 
   // The 64 bits from `bit` on, the first one lowest.
   uint64_t Window(uint64_t bit) const {
@@ -139,11 +140,36 @@ class Bitmap {
   std::unique_ptr<uint64_t[], Free> words_;
 };
 
+// What the checks need of the answer's numbers, gathered as they are read:
+// how many, whether they ascend, the last one, and the bitmap of them.
+struct Tally {
+  uint64_t* words;
+  uint64_t bits;  // numbers from here on need none: they fail a check
+  int64_t numbers = 0;
+  int64_t last = -1;
+  bool ordered = true;
+
+  void operator()(uint32_t value) {
+    ++numbers;
+    ordered &= value > last;
+    last = value;
+    if (value < bits) words[value / 64] |= uint64_t{1} << (value % 64);
+  }
+};
+
+// The first number of a file, or -1 when there is none.
+struct First {
+  int64_t value = -1;
+  void operator()(uint32_t number) {
+    if (value < 0) value = number;
+  }
+};
+
 uint64_t LowMask(uint64_t width) {
   return width >= 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
 }
 
-// The blocks of position E (E > 0) that hold a coincidence, in order.
+// The blocks of position E (E > 1) that hold a coincidence, in order.
 std::vector<uint32_t> BlocksWithCoincidences(const Bitmap& bitmap, int length, int e) {
   std::vector<uint32_t> found;
   uint64_t row = kPowersOfTen[e];
@@ -170,8 +196,8 @@ std::vector<uint32_t> BlocksWithCoincidences(const Bitmap& bitmap, int length, i
 // The same for the last digit, whose blocks are ten bits each: six blocks
 // at a time, each bit marked when an earlier bit of its block is set.
 std::vector<uint32_t> LastDigitBlocksWithCoincidences(const Bitmap& bitmap, int length) {
-  // Bit i of kFrom[k] is set when i's place in its block is at least 2^k,
-  // so that a shift by 2^k carries only inside a block.
+  // from(k) has the bits whose place in their block is at least k, so that
+  // a shift by k masked with it moves bits only inside their blocks.
   constexpr uint64_t kBlock = 0x3FF;
   auto from = [](int shift) {
     uint64_t mask = 0;
@@ -195,6 +221,31 @@ std::vector<uint32_t> LastDigitBlocksWithCoincidences(const Bitmap& bitmap, int 
     for (int block = 0; block < 6; ++block) {
       if (twice >> (10 * block) & kBlock) found.push_back(static_cast<uint32_t>(first + block));
     }
+  }
+  return found;
+}
+
+// The same for the tens digit, whose blocks are a hundred bits, ten rows of
+// ten: the rows of a block as fields of two words, each field joined with
+// those before it by shifts of whole fields.
+std::vector<uint32_t> TensBlocksWithCoincidences(const Bitmap& bitmap, int length) {
+  constexpr uint64_t kRow = 0x3FF;
+  std::vector<uint32_t> found;
+  uint64_t blocks = kPowersOfTen[length - 2];
+  for (uint64_t high = 0; high < blocks; ++high) {
+    uint64_t first = bitmap.Window(high * 100) & LowMask(60);  // rows 0 to 5
+    uint64_t rest = bitmap.Window(high * 100 + 60) & LowMask(40);  // rows 6 to 9
+    uint64_t before = first;  // each row joined with the rows before it
+    before |= before << 10;
+    before |= before << 20;
+    before |= before << 40;
+    uint64_t twice = first & before << 10;
+    uint64_t carry = before >> 50 & kRow;  // rows 0 to 5
+    uint64_t after = rest | carry;
+    after |= after << 10;
+    after |= after << 20;
+    twice |= rest & (after << 10 | carry);
+    if (twice != 0) found.push_back(static_cast<uint32_t>(high));
   }
   return found;
 }
@@ -279,36 +330,24 @@ int main() {
   int32_t start = Hundredths();
   static Report report;  // static: the buffer is too large for the stack
 
-  int64_t count = -1;
-  ForEachNumber("input.txt", [&](uint32_t value) {
-    if (count < 0) count = value;
-  });
-  if (count < 0) count = 0;
+  int64_t count = std::max<int64_t>(ForEachNumber("input.txt", First{}).value, 0);
   // A correct answer's numbers are below 10^length; larger ones fail a
   // check before the bitmap is read, so they need no bit.
   int length = std::min(Digits(count - 1) + 1, 10);
   Bitmap bitmap(kPowersOfTen[length]);
-  int64_t numbers = 0;
-  int64_t previous = -1;
-  bool ordered = true;
-  ForEachNumber("output.txt", [&](uint32_t value) {
-    ++numbers;
-    ordered &= value > previous;
-    previous = value;
-    if (value < bitmap.bits()) bitmap.Set(value);
-  });
+  Tally answer = ForEachNumber("output.txt", Tally{bitmap.words(), bitmap.bits()});
 
-  if (numbers != count) {
+  if (answer.numbers != count) {
     report.Line(chkio::Cp866(u8"Число строк файла отлично от требуемого! Тест не пройден."));
     return 0;
   }
   report.Line(chkio::Cp866(u8"Число строк файла совпадает с требуемым."));
-  if (!ordered) {
+  if (!answer.ordered) {
     report.Line(chkio::Cp866(u8"Условие монотонности нарушено! Тест не пройден."));
     return 0;
   }
   report.Line(chkio::Cp866(u8"Условие монотонности не нарушено."));
-  int last_length = Digits(previous < 0 ? 0 : previous);
+  int last_length = Digits(answer.last < 0 ? 0 : answer.last);
   if (last_length != Digits(count - 1) + 1) {
     report.Line(chkio::Cp866(u8"Условие оптимальности нарушено! Тест не пройден."));
     report.Line(std::to_string(last_length) + " " + std::to_string(count - 1));
@@ -319,8 +358,9 @@ int main() {
   std::vector<std::vector<uint32_t>> blocks(length);
   bool any = false;
   for (int e = 0; e < length; ++e) {
-    blocks[e] = e == 0 ? LastDigitBlocksWithCoincidences(bitmap, length)
-                       : BlocksWithCoincidences(bitmap, length, e);
+    blocks[e] = e == 0   ? LastDigitBlocksWithCoincidences(bitmap, length)
+                : e == 1 ? TensBlocksWithCoincidences(bitmap, length)
+                         : BlocksWithCoincidences(bitmap, length, e);
     any |= !blocks[e].empty();
   }
   if (any) {
