@@ -95,5 +95,7 @@ set(banner "// ${CHECKER}-${PROTOCOL}.cpp: ${CHECKER} as the checker of a judge 
 // It takes the judge's command line as `checkjudge ${PROTOCOL} ${CHECKER}` does.
 // Written by the build from the answer-checkers sources: change those, not this.
 ")
-file(WRITE "${OUTPUT}.part" "${banner}#define CHECKERS_VERSION \"${VERSION}\"\n${common}${system_headers}#ifdef _WIN32\n${windows}#else\n${posix}#endif\n${main}")
-file(RENAME "${OUTPUT}.part" "${OUTPUT}")
+string(RANDOM LENGTH 8 part)
+set(part "${OUTPUT}.${part}.part")
+file(WRITE "${part}" "${banner}#define CHECKERS_VERSION \"${VERSION}\"\n${common}${system_headers}#ifdef _WIN32\n${windows}#else\n${posix}#endif\n${main}")
+file(RENAME "${part}" "${OUTPUT}")
