@@ -25,18 +25,6 @@ constexpr chkio::FailureCode kJudgeFileFailed = 162;
 // The bytes a converted file is read in at a time: the checkers' own block.
 constexpr size_t kConvertBlockSize = chkio::kReaderBlockSize;
 
-// Whether `size` bytes at `bytes` hold an LF that no CR precedes; `after_cr`
-// tells whether the byte before them was a CR. Written without branches so
-// the compiler can test many bytes at once.
-bool HasBareLf(const char* bytes, size_t size, bool after_cr) {
-  if (size == 0) return false;
-  unsigned bare = bytes[0] == '\n' && !after_cr;
-  for (size_t i = 1; i < size; ++i) {
-    bare |= static_cast<unsigned>(bytes[i] == '\n') & static_cast<unsigned>(bytes[i - 1] != '\r');
-  }
-  return bare != 0;
-}
-
 }  // namespace
 
 // One judge's file as the checker reads it.

@@ -10,12 +10,17 @@ namespace {
 
 constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Fu;
 constexpr uint64_t kLfBytes = 0x0A0A0A0A0A0A0A0Au;
+constexpr uint64_t kCrBytes = 0x0D0D0D0D0D0D0D0Du;
 
-// The top bit of each byte of `word` that is an LF, and no other bit.
-uint64_t LfBytes(uint64_t word) {
-  uint64_t x = word ^ kLfBytes;  // an LF byte becomes 0
+// The top bit of each byte of `word` that equals the byte of `pattern`
+// there, and no other bit.
+uint64_t BytesOf(uint64_t word, uint64_t pattern) {
+  uint64_t x = word ^ pattern;  // a matching byte becomes 0
   return ~(((x & kLowBits) + kLowBits) | x | kLowBits);
 }
+
+// The top bit of each byte of `word` that is an LF, and no other bit.
+uint64_t LfBytes(uint64_t word) { return BytesOf(word, kLfBytes); }
 
 // The bytes one at a time.
 size_t ConvertBytes(const char* block, size_t size, unsigned* previous_cr, char* out) {
@@ -33,6 +38,26 @@ size_t ConvertBytes(const char* block, size_t size, unsigned* previous_cr, char*
 }
 
 }  // namespace
+
+bool HasBareLf(const char* block, size_t size, bool after_cr) {
+  // Eight bytes at a time: the LF bytes of a word against its CR bytes
+  // moved up one byte, with the word before's last CR below them.
+  uint64_t cr_before = after_cr ? 0x80 : 0;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, block + i, 8);
+    uint64_t cr = BytesOf(word, kCrBytes);
+    if ((LfBytes(word) & ~((cr << 8) | cr_before)) != 0) return true;
+    cr_before = cr >> 56;
+  }
+  bool previous_cr = cr_before != 0;
+  for (; i < size; ++i) {
+    if (block[i] == '\n' && !previous_cr) return true;
+    previous_cr = block[i] == '\r';
+  }
+  return false;
+}
 
 size_t ConvertLineEnds(const char* block, size_t size, bool* after_cr, char* out) {
   // Eight bytes at a time as a little-endian word: a word without an LF is

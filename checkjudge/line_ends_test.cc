@@ -41,9 +41,9 @@ TEST(ConvertLineEnds, GivesEveryBareLfACrAndNoOtherByteChanges) {
   EXPECT_EQ(Convert({Convert({"1\n2\r\n\n"})}), "1\r\n2\r\n\r\n");
 }
 
-// The word-at-a-time copy against the plain rule, on texts of CR, LF and
-// other bytes in every arrangement that eight-byte words and block ends
-// can cut.
+// The word-at-a-time copy and test against the plain rule, on texts of CR,
+// LF and other bytes in every arrangement that eight-byte words and block
+// ends can cut.
 TEST(ConvertLineEnds, AgreesWithThePlainRuleInEveryArrangement) {
   std::mt19937 random(7);
   const char kBytes[] = {'\r', '\n', 'a', '\n', '7'};
@@ -62,6 +62,12 @@ TEST(ConvertLineEnds, AgreesWithThePlainRuleInEveryArrangement) {
       at += size;
     }
     EXPECT_EQ(Convert(blocks), expected) << text;
+    bool after_cr = random() % 2 == 0;
+    std::string with_before = (after_cr ? "\r" : "x") + text;
+    EXPECT_EQ(HasBareLf(text.data(), text.size(), after_cr),
+              Convert({with_before}).size() != with_before.size())
+        << text << " after a CR: " << after_cr;
+    EXPECT_FALSE(HasBareLf(expected.data(), expected.size(), false)) << expected;
   }
 }
 
