@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #if __has_include(<version>)
 #include <version>
 #endif
@@ -54,6 +55,24 @@ inline uint32_t DigitsValue(uint64_t digits, int count) {
   digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
   digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
   return static_cast<uint32_t>((digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu);
+}
+
+/// The decimal digits at `at`, up to ten of them, the first eight read at
+/// once: their count, and their value in `value`. Eleven bytes from `at` on
+/// must be readable.
+inline int LeadingDigits(const unsigned char* at, uint64_t* value) {
+  uint64_t chunk;
+  std::memcpy(&chunk, at, 8);
+  uint64_t digits = DigitBytes(chunk);
+  uint64_t not_digit = NotDigitBytes(digits);
+  int count = not_digit == 0 ? 8 : CountTrailingZeros(not_digit) / 8;
+  *value = DigitsValue(digits, count);
+  if (count < 8) return count;
+  while (count < 10 && static_cast<unsigned>(at[count] - '0') < 10) {
+    *value = *value * 10 + static_cast<unsigned>(at[count] - '0');
+    ++count;
+  }
+  return count;
 }
 
 /// a + b in 32-bit two's complement, wrapping as the counts are kept.

@@ -17,24 +17,6 @@ constexpr size_t kMaxToken = 32;
 
 bool IsSeparator(int c) { return c >= 0 && c <= 32 && c != kCtrlZ; }
 
-// The decimal digits at `at`, up to ten of them, the first eight read at
-// once: their count, and their value in `value`. Eleven bytes from `at` on
-// must be readable.
-inline int LeadingDigits(const unsigned char* at, uint64_t* value) {
-  uint64_t chunk;
-  std::memcpy(&chunk, at, 8);
-  uint64_t digits = DigitBytes(chunk);
-  uint64_t not_digit = NotDigitBytes(digits);
-  int count = not_digit == 0 ? 8 : chkio::CountTrailingZeros(not_digit) / 8;
-  *value = DigitsValue(digits, count);
-  if (count < 8) return count;
-  while (count < 10 && static_cast<unsigned>(at[count] - '0') < 10) {
-    *value = *value * 10 + static_cast<unsigned>(at[count] - '0');
-    ++count;
-  }
-  return count;
-}
-
 }  // namespace
 
 TextReader::~TextReader() {
@@ -98,7 +80,7 @@ int32_t TextReader::ReadNumber() {
   next_ = static_cast<size_t>(at - buffer_);
   if (end - at > 10) {
     uint64_t value = 0;
-    int count = LeadingDigits(at, &value);
+    int count = chkio::LeadingDigits(at, &value);
     if (count > 0 && at[count] <= 32 && value <= 2147483647u) {
       next_ += static_cast<size_t>(count);
       return static_cast<int32_t>(value);
@@ -131,12 +113,8 @@ int32_t TextReader::ReadNumber() {
 
 bool TextReader::ReadDigitLine(DigitLine* line) {
   if (PendingFailure != 0 || !open_ || filled_ - next_ < 16) return false;
-  const unsigned char* at = buffer_ + next_;
-  uint64_t value = 0;
-  int count = LeadingDigits(at, &value);
-  if (count == 0 || count > 9 || at[count] != kCR || at[count + 1] != kLF) return false;
-  next_ += static_cast<size_t>(count) + 2;
-  *line = DigitLine{static_cast<int32_t>(value), count, at};
+  if (!DigitLineAt(buffer_ + next_, line)) return false;
+  next_ += static_cast<size_t>(line->count) + 2;
   return true;
 }
 

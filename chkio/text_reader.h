@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "chkio/digits.h"
+#include "chkio/failure.h"
 #include "chkio/platform.h"
 
 namespace chkio {
@@ -48,6 +50,25 @@ class TextReader {
   /// them, as ReadNumber and SkipLine would read them. Otherwise, and when
   /// nothing may be read, consumes nothing and returns false.
   bool ReadDigitLine(DigitLine* line);
+
+  /// Whether the 16 bytes from `at` on begin with a common line, and if so
+  /// describes it in `*line`.
+  static bool DigitLineAt(const unsigned char* at, DigitLine* line) {
+    uint64_t value = 0;
+    int count = LeadingDigits(at, &value);
+    if (count == 0 || count > 9 || at[count] != '\r' || at[count + 1] != '\n') return false;
+    *line = DigitLine{static_cast<int32_t>(value), count, at};
+    return true;
+  }
+
+  /// The bytes of the block from the reader's place on, for a caller that
+  /// takes many common lines at once; `*size` of them, none when nothing may
+  /// be read. Consume(n) then takes the first n of them.
+  const unsigned char* Ahead(size_t* size) const {
+    *size = PendingFailure == 0 && open_ ? filled_ - next_ : 0;
+    return buffer_ + next_;
+  }
+  void Consume(size_t count) { next_ += count; }
 
   /// True when no further byte can be read: the physical end, or Ctrl-Z next.
   bool AtEnd();

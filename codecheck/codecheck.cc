@@ -120,7 +120,7 @@ void RunCodecheck() {
       } else {
         AssignPadded(Record, current, static_cast<uint8_t>(record_length));
       }
-      WriteRecord(Record);
+      WriteRecordAndFollowing(Reader, Record, record_length, &current, &LineCount, RequiredCount);
       IoCheck();
       if (current < 0) ++negative_count;
       ProbeRecord(Record);

@@ -94,27 +94,13 @@ void AssignPadded(DigitString& text, int32_t value, uint8_t length) {
 
 void AssignPaddedDigits(DigitString& text, const unsigned char* digits, int count,
                         uint8_t length) {
-  // The padded text as 16 little-endian bytes in two words, `low` first:
-  // the digits moved up by the zeros in front, which fill the bytes below.
-  constexpr uint64_t kZeros = 0x3030303030303030u;
-  auto zeros = [](int bytes) { return bytes == 0 ? 0 : kZeros >> (8 * (8 - bytes)); };
   uint64_t a;
   uint64_t b;
   std::memcpy(&a, digits, 8);
   std::memcpy(&b, digits + 8, 8);
-  int shift = length - count;  // 0 to 9
   uint64_t low;
   uint64_t high;
-  if (shift == 0) {
-    low = a;
-    high = b;
-  } else if (shift < 8) {
-    low = a << (8 * shift) | zeros(shift);
-    high = b << (8 * shift) | a >> (64 - 8 * shift);
-  } else {
-    low = kZeros;
-    high = a << (8 * (shift - 8)) | zeros(shift - 8);
-  }
+  PaddedDigitWords(a, b, length - count, &low, &high);
   StorePadded(text, low, high, length);
 }
 

@@ -19,6 +19,26 @@ void PadWithZeros(DigitString& text, uint8_t length);
 /// AssignDecimal, then PadWithZeros, in one step for the common case.
 void AssignPadded(DigitString& text, int32_t value, uint8_t length);
 
+/// The padded text of a value's digits as 16 little-endian bytes in two
+/// words, `*low` first: `digits_low` and `digits_high` are the 16 bytes from
+/// the value's first digit on, moved up by the `zeros` (0 to 9) "0"
+/// characters in front, which fill the bytes below.
+inline void PaddedDigitWords(uint64_t digits_low, uint64_t digits_high, int zeros,
+                             uint64_t* low, uint64_t* high) {
+  constexpr uint64_t kZeros = 0x3030303030303030u;
+  auto zero_bytes = [](int bytes) { return bytes == 0 ? 0 : kZeros >> (8 * (8 - bytes)); };
+  if (zeros == 0) {
+    *low = digits_low;
+    *high = digits_high;
+  } else if (zeros < 8) {
+    *low = digits_low << (8 * zeros) | zero_bytes(zeros);
+    *high = digits_high << (8 * zeros) | digits_low >> (64 - 8 * zeros);
+  } else {
+    *low = kZeros;
+    *high = digits_low << (8 * (zeros - 8)) | zero_bytes(zeros - 8);
+  }
+}
+
 /// AssignPadded for a value given as its `count` digits, at most `length`
 /// of them (leading zeros make no difference to the padded text); 16 bytes
 /// from `digits` on may be read.

@@ -1,8 +1,7 @@
 #include "codecheck/probe.h"
 
+#include <array>
 #include <cstring>
-#include <type_traits>
-#include <utility>
 
 #include "chkio/digits.h"
 
@@ -56,45 +55,33 @@ constexpr size_t BitmapOffset(int length, int depth) {
   return at;
 }
 
-// Calls `step` with the depths Length - 2, Length - 3, ... (as many as
-// `Depth` holds), each as a compile-time constant. Records of one character
-// have no depth to watch.
-template <int Length, typename Step, int... Depth>
-void DeepestFirst(Step& step, std::integer_sequence<int, Depth...>) {
-  (step(std::integral_constant<int, Length - 2 - Depth>{}), ...);
-  (void)step;
-}
+// Where the watch stands between records: the last record taken.
+struct Cursor {
+  bool have_previous;
+  uint64_t previous_key;
+  uint64_t previous_text;  // its first characters, as a word
+};
 
-// The watch for records of `Length` characters, so that every depth's
-// bitmap, size and place value is a constant.
+// Takes one record of `Length` characters, known to be digits: its value
+// `key`, its first characters (up to eight) as the word `text`, and their
+// digit values as the word `digits`. Every depth's bitmap, size and place
+// value is a constant. The cursor is the caller's, so that a run of records
+// keeps it in registers rather than in the bitmaps' memory.
 template <int Length>
-void WatchRecord(const DigitString& record) {
+inline void WatchDigits(uint64_t key, uint64_t text, uint64_t digits, Cursor& cursor) {
   constexpr int kFirst = FirstWatched(Length);
-  constexpr int kInWord = Length < 8 ? Length : 8;  // characters in the first word
-  if (record.length != Length) return Stop();
-  uint64_t chunk;
-  std::memcpy(&chunk, record.text, 8);
-  constexpr uint64_t kWanted = kInWord == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * kInWord)) - 1;
-  uint64_t text = chunk & kWanted;
-  uint64_t digits = chkio::DigitBytes(chunk);
-  if ((chkio::NotDigitBytes(digits) & kWanted) != 0) return Stop();
-  uint64_t key = chkio::DigitsValue(digits, kInWord);
-  // The last character, from the word or, for nine, behind it.
-  uint64_t last = digits >> (8 * (kInWord - 1)) & 0xFF;
-  if constexpr (Length > 8) {
-    last = static_cast<uint8_t>(record.text[8] - '0');
-    if (last > 9) return Stop();
-    key = key * 10 + last;
-  }
-  if (g_probe.have_previous) {
-    if (key <= g_probe.previous_key) return Stop();
+  constexpr int kInWord = Length < 8 ? Length : 8;
+  // The last character, from the word or, for nine, from the value.
+  uint64_t last = Length > 8 ? key % 10 : digits >> (8 * (kInWord - 1)) & 0xFF;
+  if (cursor.have_previous) {
+    if (key <= cursor.previous_key) return Stop();
     // The groups of every depth beyond the first changed character end.
     // The deepest depth needs no bitmap: two records of one group there
     // differ in their last character, so only the record before can meet
     // this one.
-    int changed = text == g_probe.previous_text
+    int changed = text == cursor.previous_text
                       ? Length - 1
-                      : chkio::CountTrailingZeros(text ^ g_probe.previous_text) / 8;
+                      : chkio::CountTrailingZeros(text ^ cursor.previous_text) / 8;
     if (changed == Length - 1 && !AddEvent(Length - 1, key)) return;
     for (int depth = changed + 1 > kFirst ? changed + 1 : kFirst; depth < Length - 1; ++depth) {
       uint64_t* words = g_probe.bits + BitmapOffset(Length, depth);
@@ -106,34 +93,86 @@ void WatchRecord(const DigitString& record) {
       }
     }
   }
-  g_probe.have_previous = true;
-  g_probe.previous_key = key;
-  g_probe.previous_text = text;
+  cursor.have_previous = true;
+  cursor.previous_key = key;
+  cursor.previous_text = text;
   // From the deepest depth up: the characters after position d + 1 form
   // the index of depth d's bitmap, a suffix that grows by one character a
-  // depth.
+  // depth. Every depth's bit is tested and set first; the meetings, which
+  // are rare, are kept afterwards in the same order.
+  static constexpr auto kOffsets = [] {
+    std::array<size_t, Length> offsets{};
+    for (int depth = kFirst; depth < Length; ++depth) offsets[depth] = BitmapOffset(Length, depth);
+    return offsets;
+  }();
   uint64_t after = last;
-  bool stopped = false;
-  auto one = [&](auto depth_constant) {
-    constexpr int kDepth = decltype(depth_constant)::value;
-    if (stopped) return;
-    uint64_t* word = g_probe.bits + BitmapOffset(Length, kDepth) + (after >> 6);
-    uint64_t bit = uint64_t{1} << (after & 63);
-    if ((*word & bit) != 0 && !AddEvent(kDepth, key)) {
-      stopped = true;
-      return;
+  uint32_t met = 0;  // bit d: depth d met an earlier record
+#pragma GCC unroll 10
+  for (int depth = Length - 2; depth >= kFirst; --depth) {
+    uint64_t* word = g_probe.bits + kOffsets[depth] + (after >> 6);
+    uint64_t old = *word;
+    met |= static_cast<uint32_t>(old >> (after & 63) & 1) << depth;
+    *word = old | uint64_t{1} << (after & 63);
+    after += (digits >> (8 * depth) & 0xFF) * kPowersOfTen[Length - 1 - depth];
+  }
+  if (met != 0) {
+    for (int depth = Length - 2; depth >= kFirst; --depth) {
+      if ((met >> depth & 1) != 0 && !AddEvent(depth, key)) return;
     }
-    *word |= bit;
-    after += (digits >> (8 * kDepth) & 0xFF) * kPowersOfTen[Length - 1 - kDepth];
-  };
-  // Depths Length - 2 down to kFirst, each with its constants.
-  DeepestFirst<Length>(one, std::make_integer_sequence<int, Length - 1 - kFirst>{});
+  }
+}
+
+// The mask of the characters in a record's first word.
+template <int Length>
+constexpr uint64_t kFirstWord = Length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Length)) - 1;
+
+// The watch of one record of `Length` characters, which may be anything.
+template <int Length>
+void WatchRecord(const DigitString& record) {
+  constexpr int kInWord = Length < 8 ? Length : 8;  // characters in the first word
+  if (record.length != Length) return Stop();
+  uint64_t chunk;
+  std::memcpy(&chunk, record.text, 8);
+  uint64_t text = chunk & kFirstWord<Length>;
+  uint64_t digits = chkio::DigitBytes(chunk);
+  if ((chkio::NotDigitBytes(digits) & kFirstWord<Length>) != 0) return Stop();
+  uint64_t key = chkio::DigitsValue(digits, kInWord);
+  if constexpr (Length > 8) {
+    uint64_t ninth = static_cast<uint8_t>(record.text[8] - '0');
+    if (ninth > 9) return Stop();
+    key = key * 10 + ninth;
+  }
+  Cursor cursor{g_probe.have_previous, g_probe.previous_key, g_probe.previous_text};
+  WatchDigits<Length>(key, text, digits, cursor);
+  g_probe.have_previous = cursor.have_previous;
+  g_probe.previous_key = cursor.previous_key;
+  g_probe.previous_text = cursor.previous_text;
+}
+
+// The watch of a run of records of `Length` digits each (see
+// ProbeDigitRecords).
+template <int Length>
+void WatchDigitRecords(const uint64_t* keys, const uint64_t* texts, size_t count) {
+  Cursor cursor{g_probe.have_previous, g_probe.previous_key, g_probe.previous_text};
+  for (size_t i = 0; i < count && g_probe.watching; ++i) {
+    uint64_t text = texts[i] & kFirstWord<Length>;
+    WatchDigits<Length>(keys[i], text, chkio::DigitBytes(text), cursor);
+  }
+  g_probe.have_previous = cursor.have_previous;
+  g_probe.previous_key = cursor.previous_key;
+  g_probe.previous_text = cursor.previous_text;
 }
 
 using WatchFunction = void (*)(const DigitString&);
 constexpr WatchFunction kWatches[kLongestProbed + 1] = {
     nullptr,        WatchRecord<1>, WatchRecord<2>, WatchRecord<3>, WatchRecord<4>,
     WatchRecord<5>, WatchRecord<6>, WatchRecord<7>, WatchRecord<8>, WatchRecord<9>};
+
+using RunWatchFunction = void (*)(const uint64_t*, const uint64_t*, size_t);
+constexpr RunWatchFunction kRunWatches[kLongestProbed + 1] = {
+    nullptr,           WatchDigitRecords<1>, WatchDigitRecords<2>, WatchDigitRecords<3>,
+    WatchDigitRecords<4>, WatchDigitRecords<5>, WatchDigitRecords<6>, WatchDigitRecords<7>,
+    WatchDigitRecords<8>, WatchDigitRecords<9>};
 
 }  // namespace
 
@@ -151,6 +190,10 @@ void StartProbe(int length) {
 
 void ProbeRecord(const DigitString& record) {
   if (g_probe.watching) kWatches[g_probe.length](record);
+}
+
+void ProbeDigitRecords(const uint64_t* keys, const uint64_t* texts, size_t count) {
+  if (g_probe.watching && count > 0) kRunWatches[g_probe.length](keys, texts, count);
 }
 
 bool ProbeLeavesFirstDepth() { return g_probe.length >= kFirstDepthFromFile; }

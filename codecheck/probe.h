@@ -13,6 +13,7 @@
 // one slice of 10^7 texts at a time (WatchFirstDepth, file_search.cc).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "codecheck/digit_string.h"
@@ -38,6 +39,13 @@ void StartProbe(int length);
 /// Takes the next record. A record that is not a digit text of the length,
 /// or not above the one before, ends the watch as incomplete.
 void ProbeRecord(const DigitString& record);
+
+/// Takes the next `count` records, each of the watched length and all
+/// digits, in ascending order, above the last record taken: the values in
+/// `keys`, and their first eight characters as little-endian words in
+/// `texts` (the bytes behind a shorter record's characters may be anything).
+/// The same as ProbeRecord on each of them.
+void ProbeDigitRecords(const uint64_t* keys, const uint64_t* texts, size_t count);
 
 /// Whether the watch left depth 0 out, to be watched from the work file.
 bool ProbeLeavesFirstDepth();

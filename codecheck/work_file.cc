@@ -179,6 +179,105 @@ void WriteRecord(const DigitString& record) {
   if (g_file.gathered == kWriteBlock) Flush();
 }
 
+namespace {
+
+// The records a run of common lines gathers before the watch takes them.
+constexpr size_t kRunChunk = 512;
+
+// WriteRecordAndFollowing for records of `Length` characters.
+template <int Length>
+void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* current,
+                   int32_t* line_index, int32_t count) {
+  // The bytes behind the characters stay as the record has them, in every
+  // record of the run.
+  constexpr uint64_t kMask = Length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Length)) - 1;
+  uint64_t behind_low;
+  uint16_t behind_high;
+  std::memcpy(&behind_low, record.text, 8);
+  std::memcpy(&behind_high, record.text + 8, 2);
+  behind_low &= ~kMask;
+  // Each record's value and first word, behind the one not yet watched.
+  uint64_t keys[kRunChunk + 1];
+  uint64_t texts[kRunChunk + 1];
+  size_t held = 0;  // 1 once the first line of the run is taken
+  int32_t previous = *current;
+  int32_t index = *line_index;
+  uint64_t text_low = 0;
+  uint16_t text_high = 0;
+  for (;;) {
+    size_t available = 0;
+    const unsigned char* at = reader.Ahead(&available);
+    char* out = g_file.write_buffer + g_file.gathered;
+    size_t room = (kWriteBlock - g_file.gathered) / kRecordSize;
+    size_t limit = held + (room < kRunChunk ? room : kRunChunk);
+    size_t taken = held;
+    size_t used = 0;
+    // A line is taken as ReadDigitLine takes it, 16 bytes readable from
+    // its start.
+    while (taken < limit && available - used >= 16 && index < count - 1) {
+      chkio::TextReader::DigitLine line;
+      if (!chkio::TextReader::DigitLineAt(at + used, &line) || line.count > Length ||
+          line.value <= previous) {
+        break;
+      }
+      uint64_t a;
+      uint64_t b;
+      std::memcpy(&a, line.digits, 8);
+      std::memcpy(&b, line.digits + 8, 8);
+      uint64_t low;
+      uint64_t high;
+      PaddedDigitWords(a, b, Length - line.count, &low, &high);
+      text_low = Length >= 8 ? low : (low & kMask) | behind_low;
+      text_high = Length == 10  ? static_cast<uint16_t>(high)
+                  : Length == 9 ? static_cast<uint16_t>((high & 0xFF) | (behind_high & 0xFF00))
+                                : behind_high;
+      char* put = out + (taken - held) * kRecordSize;
+      put[0] = static_cast<char>(Length);
+      std::memcpy(put + 1, &text_low, 8);
+      std::memcpy(put + 9, &text_high, 2);
+      keys[taken] = static_cast<uint64_t>(line.value);
+      texts[taken] = text_low;
+      ++taken;
+      previous = line.value;
+      ++index;
+      used += static_cast<size_t>(line.count) + 2;
+    }
+    if (taken == held) break;
+    reader.Consume(used);
+    g_file.gathered += (taken - held) * kRecordSize;
+    // The record before the run's first is the one the caller made; every
+    // record but the last is watched here, the last by the caller.
+    if (held == 0) ProbeRecord(record);
+    ProbeDigitRecords(keys, texts, taken - 1);
+    keys[0] = keys[taken - 1];
+    texts[0] = texts[taken - 1];
+    held = 1;
+    if (g_file.gathered == kWriteBlock) Flush();
+    if (chkio::PendingFailure != 0) break;
+  }
+  if (held == 0) return;
+  record.length = static_cast<uint8_t>(Length);
+  std::memcpy(record.text, &text_low, 8);
+  std::memcpy(record.text + 8, &text_high, 2);
+  *current = previous;
+  *line_index = index;
+}
+
+using TakeFunction = void (*)(chkio::TextReader&, DigitString&, int32_t*, int32_t*, int32_t);
+constexpr TakeFunction kTakes[11] = {
+    nullptr,         TakeFollowing<1>, TakeFollowing<2>, TakeFollowing<3>,
+    TakeFollowing<4>, TakeFollowing<5>, TakeFollowing<6>, TakeFollowing<7>,
+    TakeFollowing<8>, TakeFollowing<9>, TakeFollowing<10>};
+
+}  // namespace
+
+void WriteRecordAndFollowing(chkio::TextReader& reader, DigitString& record, size_t length,
+                             int32_t* current, int32_t* line_index, int32_t count) {
+  WriteRecord(record);
+  if (chkio::PendingFailure != 0 || *current < 0 || length < 1 || length > 10) return;
+  kTakes[length](reader, record, current, line_index, count);
+}
+
 void ReadRecords(int32_t position, int32_t count, DigitString* records) {
   if (!Usable()) return;
   if (position < 0 || count < 0) {

@@ -49,6 +49,18 @@ void FinishWorkFile(chkio::TextReader& reader, int32_t count, size_t record_leng
 /// Writes the next record.
 void WriteRecord(const DigitString& record);
 
+/// Writes `record`, made at `length` characters from the answer line just
+/// read, whose value is `*current` and whose index is `*line_index`. When
+/// that value is not negative, then also takes from `reader` the common
+/// lines right behind it that lie whole in its block and would be recorded
+/// the same way (one to `length` digits and CR LF, each number above the
+/// one before, each index below `count`), writes their records and watches
+/// all records but the last (ProbeRecord), which is left in `record` for
+/// the caller to watch, as the line just read: `*current` and `*line_index`
+/// then tell of it. Stops at the first write that fails.
+void WriteRecordAndFollowing(chkio::TextReader& reader, DigitString& record, size_t length,
+                             int32_t* current, int32_t* line_index, int32_t count);
+
 /// Reads the record at `position`; fewer than 11 bytes fail with 100.
 void ReadRecord(int32_t position, DigitString* record);
 
