@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <set>
@@ -128,14 +129,29 @@ class SearchTest : public ::testing::Test {
 
   // The same, the way the driver goes when it watched the records as they
   // were written: the watch's events when it kept them all, otherwise the
-  // search. `watched` tells which it was.
-  std::string SearchWatched(const std::vector<DigitString>& records, bool* watched) {
+  // search. `watched` tells which it was. With a `run`, the records after
+  // the first go to the watch in runs of that many, as the driver hands
+  // it the common lines of a block.
+  std::string SearchWatched(const std::vector<DigitString>& records, bool* watched,
+                            size_t run = 0) {
     chkio::CreateReport("res.txt");
     CreateWorkFile("output2.txt");
     StartProbe(records.empty() ? 0 : records[0].length);
-    for (const DigitString& record : records) {
-      WriteRecord(record);
-      ProbeRecord(record);
+    for (const DigitString& record : records) WriteRecord(record);
+    for (size_t i = 0; i < records.size();) {
+      if (run == 0 || i == 0 || records[i].length > kLongestProbed) {
+        ProbeRecord(records[i++]);
+        continue;
+      }
+      std::vector<uint64_t> keys;
+      std::vector<uint64_t> texts;
+      for (; i < records.size() && keys.size() < run; ++i) {
+        keys.push_back(std::stoull(std::string(records[i].view())));
+        uint64_t text = 0;
+        std::memcpy(&text, records[i].text, 8);
+        texts.push_back(text);
+      }
+      ProbeDigitRecords(keys.data(), texts.data(), keys.size());
     }
     ErrorCount = 0;
     int32_t count = static_cast<int32_t>(records.size());
@@ -262,6 +278,10 @@ TEST_F(SearchTest, AgreesWithTheRulesOnRandomAnswers) {
       ASSERT_EQ(SearchWatched(records, &watched), reference.report())
           << "watched, length " << shape.length << ", " << shape.count << " records";
       ASSERT_EQ(ErrorCount, reference.errors());
+      bool watched_in_runs = false;
+      ASSERT_EQ(SearchWatched(records, &watched_in_runs, 1 + random() % 600), reference.report())
+          << "watched in runs, length " << shape.length << ", " << shape.count << " records";
+      ASSERT_EQ(watched_in_runs, watched);
       // The watch takes records of up to eight characters, and gives up
       // only when it has more meetings than it keeps.
       if (shape.length <= kLongestProbed && reference.errors() < 1000) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -135,6 +136,43 @@ TEST_F(CodecheckTest, WritesTheWorkFileWithThePersistentTextBuffer) {
   EXPECT_EQ(WorkFile().substr(0, 22),
             std::string("\x03" "0-5", 4) + z.substr(0, 7) + std::string("\x03" "001", 4) +
                 z.substr(0, 7));
+}
+
+TEST_F(CodecheckTest, WritesTheRecordsOfALongAnswerAsItsLinesStand) {
+  // 12000 numbers of six characters, spread over several blocks of the
+  // answer and of the work file, some written in other forms: each record
+  // is the number's text brought to six characters, in the persistent
+  // buffer whose bytes behind it stay.
+  const int count = 12000;
+  struct Form {
+    const char* what;
+    int every;     // which lines are written this way
+    int negative;  // how many numbers at the start are negative
+    std::string (*line)(long);
+  };
+  const Form forms[] = {
+      {"plain digits", 0, 0, nullptr},
+      {"leading zeros", 7, 0, [](long n) { return "000" + std::to_string(n); }},
+      {"nine and ten digits", 1001,
+       0, [](long n) { return std::string(9 - std::to_string(n).size() + (n % 2), '0') + std::to_string(n); }},
+      {"blanks in front", 5003, 0, [](long n) { return "  " + std::to_string(n); }},
+      {"negative numbers first", 0, 3, nullptr},
+  };
+  for (const Form& form : forms) {
+    std::string answer;
+    std::string expected;
+    char buffer[10] = {};
+    for (long i = 0; i < count; ++i) {
+      long n = i < form.negative ? -1000000 + 100 * i : 100000 + 7 * i;
+      answer += (form.every > 0 && i % form.every == 3 ? form.line(n) : std::to_string(n)) + "\r\n";
+      std::string text = std::to_string(n);
+      if (text.size() < 6) text.insert(0, 6 - text.size(), '0');
+      std::memcpy(buffer, text.data(), text.size());
+      expected += static_cast<char>(text.size()) + std::string(buffer, 10);
+    }
+    Check(std::to_string(count) + "\r\n", answer);
+    EXPECT_TRUE(WorkFile() == expected) << form.what;
+  }
 }
 
 TEST_F(CodecheckTest, WritesTheElapsedTimeAsSecondsWithTwoDecimals) {
