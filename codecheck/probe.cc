@@ -1,6 +1,5 @@
 #include "codecheck/probe.h"
 
-#include <array>
 #include <cstring>
 
 #include "chkio/digits.h"
@@ -10,11 +9,17 @@ namespace {
 
 using chkio::kPowersOfTen;
 
-// The bitmaps of all depths watched, one after another: depth d has
-// 10^(L-d-1) bits, at most 11111111 bits in all (L = 8 from depth 0, or
-// L = 9 from depth 1). A slice of the depth-0 watch uses the first 10^7.
-constexpr size_t kBitmapWords = 11111111 / 64 + kLongestProbed + 1;
-static_assert(kSliceTexts / 64 + 1 <= kBitmapWords);
+// The records are kept a slice at a time: the keys that share their first
+// s characters (s = L - 7 for records of eight and nine characters, else
+// 0), at most 10^7 of them, one bit a key. When the records leave a slice,
+// the meetings of every depth from s on lie inside it; those of depth
+// s - 1 are with the earlier slices of the group at that depth, whose bits
+// the union holds, keyed alike.
+constexpr uint64_t kSliceKeys = 10000000;
+// Two words more than the keys take, so that a window of 64 bits may start
+// at any key of a slice.
+constexpr size_t kSliceWords = kSliceKeys / 64 + 3;
+static_assert(kSliceTexts <= kSliceKeys);
 
 struct ProbeState {
   int length = 0;
@@ -22,10 +27,19 @@ struct ProbeState {
   bool complete = false;
   bool have_previous = false;
   uint64_t previous_key = 0;
-  uint64_t previous_text = 0;  // the previous record's first characters, as a word
+  int slice_depth = 0;  // s
+  uint64_t span = 1;    // keys a slice, 10^(L - s)
+  bool slice_open = false;
+  uint64_t slice_start = 0;  // the open slice's first key
+  uint64_t lowest = 0;       // its first and last records, from its start
+  uint64_t highest = 0;
+  bool union_open = false;
+  uint64_t union_group = 0;  // the group it holds, as slice_start / (10 span)
+  size_t union_words = 0;    // words of the union that may have bits
   int event_count = 0;
   uint64_t events[kMostProbeEvents] = {};  // depth << 48 | key
-  uint64_t bits[kBitmapWords] = {};
+  uint64_t slice_bits[kSliceWords] = {};
+  uint64_t union_bits[kSliceWords] = {};
 };
 
 ProbeState g_probe;
@@ -45,174 +59,213 @@ bool AddEvent(int depth, uint64_t key) {
   return true;
 }
 
-// The first depth with a bitmap, for records of `length` characters.
-constexpr int FirstWatched(int length) { return length >= kFirstDepthFromFile ? 1 : 0; }
-
-// Where depth d's bitmap begins, for records of `length` characters.
-constexpr size_t BitmapOffset(int length, int depth) {
-  size_t at = 0;
-  for (int d = FirstWatched(length); d < depth; ++d) at += kPowersOfTen[length - d - 1] / 64 + 1;
-  return at;
+// Keeps an event of `depth` for each bit of `later`, whose bit 0 stands for
+// the key `first` of the open slice; false when the watch stopped.
+bool AddEvents(int depth, uint64_t first, uint64_t later) {
+  for (; later != 0; later &= later - 1) {
+    if (!AddEvent(depth, g_probe.slice_start + first + chkio::CountTrailingZeros(later))) {
+      return false;
+    }
+  }
+  return true;
 }
 
-// Where the watch stands between records: the last record taken.
-struct Cursor {
-  bool have_previous;
-  uint64_t previous_key;
-  uint64_t previous_text;  // its first characters, as a word
-};
+uint64_t LowMask(uint64_t width) { return width >= 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1; }
 
-// Takes one record of `Length` characters, known to be digits: its value
-// `key`, its first characters (up to eight) as the word `text`, and their
-// digit values as the word `digits`. Every depth's bitmap, size and place
-// value is a constant. The cursor is the caller's, so that a run of records
-// keeps it in registers rather than in the bitmaps' memory.
-template <int Length>
-inline void WatchDigits(uint64_t key, uint64_t text, uint64_t digits, Cursor& cursor) {
-  constexpr int kFirst = FirstWatched(Length);
-  constexpr int kInWord = Length < 8 ? Length : 8;
-  // The last character, from the word or, for nine, from the value.
-  uint64_t last = Length > 8 ? key % 10 : digits >> (8 * (kInWord - 1)) & 0xFF;
-  if (cursor.have_previous) {
-    if (key <= cursor.previous_key) return Stop();
-    // The groups of every depth beyond the first changed character end.
-    // The deepest depth needs no bitmap: two records of one group there
-    // differ in their last character, so only the record before can meet
-    // this one.
-    int changed = text == cursor.previous_text
-                      ? Length - 1
-                      : chkio::CountTrailingZeros(text ^ cursor.previous_text) / 8;
-    if (changed == Length - 1 && !AddEvent(Length - 1, key)) return;
-    for (int depth = changed + 1 > kFirst ? changed + 1 : kFirst; depth < Length - 1; ++depth) {
-      uint64_t* words = g_probe.bits + BitmapOffset(Length, depth);
-      size_t count = kPowersOfTen[Length - depth - 1] / 64 + 1;
-      if (count <= 4) {
-        for (size_t i = 0; i < count; ++i) words[i] = 0;
-      } else {
-        std::memset(words, 0, count * sizeof(uint64_t));
+// The 64 bits of the slice from `bit` on, the first one lowest.
+uint64_t Window(uint64_t bit) {
+  const uint64_t* words = g_probe.slice_bits + bit / 64;
+  unsigned shift = bit % 64;
+  // Shifted in two steps, so that a shift of 0 takes nothing from the next word.
+  return words[0] >> shift | (words[1] << 1) << (63 - shift);
+}
+
+// The meetings at the depth whose rows are `row` keys long: a block of ten
+// rows holds the keys that share every character but the depth's, one row
+// a digit there, so a key meets an earlier record when a row above its own
+// holds the same place. Blocks from `first_block` to `last_block`.
+bool RowMeetings(int depth, uint64_t row, uint64_t first_block, uint64_t last_block) {
+  for (uint64_t block = first_block; block <= last_block; ++block) {
+    uint64_t base = block * 10 * row;
+    for (uint64_t place = 0; place < row; place += 64) {
+      uint64_t mask = LowMask(row - place);
+      uint64_t seen = 0;
+      for (uint64_t digit = 0; digit < 10; ++digit) {
+        uint64_t at = base + digit * row + place;
+        uint64_t bits = Window(at) & mask;
+        if ((bits & seen) != 0 && !AddEvents(depth, at, bits & seen)) return false;
+        seen |= bits;
       }
     }
   }
-  cursor.have_previous = true;
-  cursor.previous_key = key;
-  cursor.previous_text = text;
-  // From the deepest depth up: the characters after position d + 1 form
-  // the index of depth d's bitmap, a suffix that grows by one character a
-  // depth. Every depth's bit is tested and set first; the meetings, which
-  // are rare, are kept afterwards in the same order.
-  static constexpr auto kOffsets = [] {
-    std::array<size_t, Length> offsets{};
-    for (int depth = kFirst; depth < Length; ++depth) offsets[depth] = BitmapOffset(Length, depth);
-    return offsets;
-  }();
-  uint64_t after = last;
-  uint32_t met = 0;  // bit d: depth d met an earlier record
-#pragma GCC unroll 10
-  for (int depth = Length - 2; depth >= kFirst; --depth) {
-    uint64_t* word = g_probe.bits + kOffsets[depth] + (after >> 6);
-    uint64_t old = *word;
-    met |= static_cast<uint32_t>(old >> (after & 63) & 1) << depth;
-    *word = old | uint64_t{1} << (after & 63);
-    after += (digits >> (8 * depth) & 0xFF) * kPowersOfTen[Length - 1 - depth];
-  }
-  if (met != 0) {
-    for (int depth = Length - 2; depth >= kFirst; --depth) {
-      if ((met >> depth & 1) != 0 && !AddEvent(depth, key)) return;
+  return true;
+}
+
+// The same for rows of one key (the last character): blocks of ten bits,
+// six to a window, each bit joined with the bits before it in its block by
+// shifts that a mask keeps inside the blocks.
+bool LastCharacterMeetings(int depth, uint64_t first_block, uint64_t last_block) {
+  constexpr uint64_t kBlock = 0x3FF;
+  constexpr auto kFrom = [](int shift) {  // the bits at least `shift` into their block
+    uint64_t mask = 0;
+    for (int block = 0; block < 6; ++block) {
+      mask |= (kBlock & ~((uint64_t{1} << shift) - 1)) << (10 * block);
     }
+    return mask;
+  };
+  constexpr uint64_t kFrom1 = kFrom(1), kFrom2 = kFrom(2), kFrom4 = kFrom(4), kFrom8 = kFrom(8);
+  for (uint64_t block = first_block; block <= last_block; block += 6) {
+    uint64_t bits = Window(block * 10) & LowMask(60);
+    uint64_t before = bits;  // each bit, or any bit before it in its block
+    before |= (before << 1) & kFrom1;
+    before |= (before << 2) & kFrom2;
+    before |= (before << 4) & kFrom4;
+    before |= (before << 8) & kFrom8;
+    uint64_t later = bits & (before << 1) & kFrom1;
+    if (later != 0 && !AddEvents(depth, block * 10, later)) return false;
   }
+  return true;
 }
 
-// The mask of the characters in a record's first word.
-template <int Length>
-constexpr uint64_t kFirstWord = Length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Length)) - 1;
-
-// The watch of one record of `Length` characters, which may be anything.
-template <int Length>
-void WatchRecord(const DigitString& record) {
-  constexpr int kInWord = Length < 8 ? Length : 8;  // characters in the first word
-  if (record.length != Length) return Stop();
-  uint64_t chunk;
-  std::memcpy(&chunk, record.text, 8);
-  uint64_t text = chunk & kFirstWord<Length>;
-  uint64_t digits = chkio::DigitBytes(chunk);
-  if ((chkio::NotDigitBytes(digits) & kFirstWord<Length>) != 0) return Stop();
-  uint64_t key = chkio::DigitsValue(digits, kInWord);
-  if constexpr (Length > 8) {
-    uint64_t ninth = static_cast<uint8_t>(record.text[8] - '0');
-    if (ninth > 9) return Stop();
-    key = key * 10 + ninth;
+// The same for rows of ten keys (the last but one character): a block of a
+// hundred bits in two words, rows 0 to 5 and rows 6 to 9, each row joined
+// with the rows before it by shifts of whole rows.
+bool TensMeetings(int depth, uint64_t first_block, uint64_t last_block) {
+  constexpr uint64_t kRow = 0x3FF;
+  for (uint64_t block = first_block; block <= last_block; ++block) {
+    uint64_t first = Window(block * 100) & LowMask(60);
+    uint64_t rest = Window(block * 100 + 60) & LowMask(40);
+    uint64_t before = first;
+    before |= before << 10;
+    before |= before << 20;
+    before |= before << 40;
+    uint64_t carry = before >> 50 & kRow;  // rows 0 to 5 together
+    uint64_t after = rest | carry;
+    after |= after << 10;
+    after |= after << 20;
+    uint64_t later_first = first & before << 10;
+    uint64_t later_rest = rest & (after << 10 | carry);
+    if (later_first != 0 && !AddEvents(depth, block * 100, later_first)) return false;
+    if (later_rest != 0 && !AddEvents(depth, block * 100 + 60, later_rest)) return false;
   }
-  Cursor cursor{g_probe.have_previous, g_probe.previous_key, g_probe.previous_text};
-  WatchDigits<Length>(key, text, digits, cursor);
-  g_probe.have_previous = cursor.have_previous;
-  g_probe.previous_key = cursor.previous_key;
-  g_probe.previous_text = cursor.previous_text;
+  return true;
 }
 
-// The watch of a run of records of `Length` digits each (see
-// ProbeDigitRecords).
-template <int Length>
-void WatchDigitRecords(const uint64_t* keys, const uint64_t* texts, size_t count) {
-  Cursor cursor{g_probe.have_previous, g_probe.previous_key, g_probe.previous_text};
-  for (size_t i = 0; i < count && g_probe.watching; ++i) {
-    uint64_t text = texts[i] & kFirstWord<Length>;
-    WatchDigits<Length>(keys[i], text, chkio::DigitBytes(text), cursor);
+// The meetings of the open slice with the earlier slices of its group at
+// depth s - 1, which the union holds; the slice then joins the union.
+bool UnionMeetings() {
+  uint64_t group = g_probe.slice_start / (10 * g_probe.span);
+  if (!g_probe.union_open || group != g_probe.union_group) {
+    std::memset(g_probe.union_bits, 0, g_probe.union_words * sizeof(uint64_t));
+    g_probe.union_open = true;
+    g_probe.union_group = group;
+    g_probe.union_words = 0;
   }
-  g_probe.have_previous = cursor.have_previous;
-  g_probe.previous_key = cursor.previous_key;
-  g_probe.previous_text = cursor.previous_text;
+  size_t last = g_probe.highest / 64;
+  for (size_t w = g_probe.lowest / 64; w <= last; ++w) {
+    uint64_t met = g_probe.slice_bits[w] & g_probe.union_bits[w];
+    if (met != 0 && !AddEvents(g_probe.slice_depth - 1, w * 64, met)) return false;
+    g_probe.union_bits[w] |= g_probe.slice_bits[w];
+  }
+  if (last + 1 > g_probe.union_words) g_probe.union_words = last + 1;
+  return true;
 }
 
-using WatchFunction = void (*)(const DigitString&);
-constexpr WatchFunction kWatches[kLongestProbed + 1] = {
-    nullptr,        WatchRecord<1>, WatchRecord<2>, WatchRecord<3>, WatchRecord<4>,
-    WatchRecord<5>, WatchRecord<6>, WatchRecord<7>, WatchRecord<8>, WatchRecord<9>};
+// Finds the meetings of the open slice and clears it.
+void FinishSlice() {
+  if (!g_probe.slice_open) return;
+  g_probe.slice_open = false;
+  const int length = g_probe.length;
+  bool going = true;
+  for (int depth = length - 1; going && depth >= g_probe.slice_depth; --depth) {
+    uint64_t row = kPowersOfTen[length - 1 - depth];
+    uint64_t first_block = g_probe.lowest / (10 * row);
+    uint64_t last_block = g_probe.highest / (10 * row);
+    going = row == 1    ? LastCharacterMeetings(depth, first_block, last_block)
+            : row == 10 ? TensMeetings(depth, first_block, last_block)
+                        : RowMeetings(depth, row, first_block, last_block);
+  }
+  if (going && g_probe.slice_depth > 0) going = UnionMeetings();
+  if (!going) return;  // a stopped watch keeps nothing
+  size_t first = g_probe.lowest / 64;
+  std::memset(g_probe.slice_bits + first, 0,
+              (g_probe.highest / 64 + 1 - first) * sizeof(uint64_t));
+}
 
-using RunWatchFunction = void (*)(const uint64_t*, const uint64_t*, size_t);
-constexpr RunWatchFunction kRunWatches[kLongestProbed + 1] = {
-    nullptr,           WatchDigitRecords<1>, WatchDigitRecords<2>, WatchDigitRecords<3>,
-    WatchDigitRecords<4>, WatchDigitRecords<5>, WatchDigitRecords<6>, WatchDigitRecords<7>,
-    WatchDigitRecords<8>, WatchDigitRecords<9>};
+// Takes the key of the next record; its characters are known to be digits.
+inline void TakeKey(uint64_t key) {
+  if (g_probe.have_previous && key <= g_probe.previous_key) return Stop();
+  g_probe.have_previous = true;
+  g_probe.previous_key = key;
+  if (!g_probe.slice_open || key - g_probe.slice_start >= g_probe.span) {
+    FinishSlice();
+    if (!g_probe.watching) return;
+    g_probe.slice_open = true;
+    g_probe.slice_start = key / g_probe.span * g_probe.span;
+    g_probe.lowest = key - g_probe.slice_start;
+  }
+  uint64_t offset = key - g_probe.slice_start;
+  g_probe.slice_bits[offset >> 6] |= uint64_t{1} << (offset & 63);
+  g_probe.highest = offset;
+}
 
 }  // namespace
 
 void StartProbe(int length) {
   // Every bitmap is cleared whatever the length, so a run takes the same
   // memory whatever the answer.
-  std::memset(g_probe.bits, 0, sizeof g_probe.bits);
+  std::memset(g_probe.slice_bits, 0, sizeof g_probe.slice_bits);
+  std::memset(g_probe.union_bits, 0, sizeof g_probe.union_bits);
   std::memset(g_probe.events, 0, sizeof g_probe.events);
   g_probe.length = length;
   g_probe.watching = length >= 1 && length <= kLongestProbed;
   g_probe.complete = g_probe.watching;
   g_probe.have_previous = false;
+  g_probe.slice_depth = length > 7 ? length - 7 : 0;
+  g_probe.span = g_probe.watching ? kPowersOfTen[length - g_probe.slice_depth] : 1;
+  g_probe.slice_open = false;
+  g_probe.union_open = false;
+  g_probe.union_words = 0;
   g_probe.event_count = 0;
 }
 
 void ProbeRecord(const DigitString& record) {
-  if (g_probe.watching) kWatches[g_probe.length](record);
+  if (!g_probe.watching) return;
+  const int length = g_probe.length;
+  if (record.length != length) return Stop();
+  uint64_t key = 0;
+  for (int i = 0; i < length; ++i) {
+    auto digit = static_cast<uint8_t>(record.text[i] - '0');
+    if (digit > 9) return Stop();
+    key = key * 10 + digit;
+  }
+  TakeKey(key);
 }
 
-void ProbeDigitRecords(const uint64_t* keys, const uint64_t* texts, size_t count) {
-  if (g_probe.watching && count > 0) kRunWatches[g_probe.length](keys, texts, count);
+void ProbeDigitRecords(const uint64_t* keys, size_t count) {
+  for (size_t i = 0; i < count && g_probe.watching; ++i) TakeKey(keys[i]);
 }
 
 bool ProbeLeavesFirstDepth() { return g_probe.length >= kFirstDepthFromFile; }
 
 void StartFirstDepthSlice() {
-  std::memset(g_probe.bits, 0, (kSliceTexts / 64 + 1) * sizeof(uint64_t));
+  std::memset(g_probe.slice_bits, 0, (kSliceTexts / 64 + 1) * sizeof(uint64_t));
 }
 
 void ProbeFirstDepthRecord(uint64_t key, uint64_t base) {
   if (!g_probe.complete) return;
   uint64_t text = key - base;  // the slice's texts, from 0
   if (key < base || text >= kSliceTexts) return Stop();
-  uint64_t* word = g_probe.bits + (text >> 6);
+  uint64_t* word = g_probe.slice_bits + (text >> 6);
   uint64_t bit = uint64_t{1} << (text & 63);
   if ((*word & bit) != 0 && !AddEvent(0, key)) return;
   *word |= bit;
 }
 
-bool ProbeComplete() { return g_probe.complete; }
+bool ProbeComplete() {
+  if (g_probe.watching) FinishSlice();
+  return g_probe.complete;
+}
 
 int ProbeEventCount() { return g_probe.event_count; }
 

@@ -1,16 +1,17 @@
 // The part of the search that runs while the answer is read. Records of one
 // length come in ascending order, so the records that share their first d
-// characters (a group at depth d) come one after another: a bitmap a depth,
-// indexed by the characters after position d + 1 and cleared when the
-// group ends, tells at once whether a record has the same characters there
-// as an earlier record of its group, that is, whether the two differ at
-// position d + 1 alone. Each such meeting is kept as an event, and when the
-// watch saw every record and kept every event, the events alone give the
-// search's error lines (probe_report.cc).
+// characters (a group at depth d) come one after another. Two records of a
+// group that differ at position d + 1 alone are a meeting at depth d; each
+// meeting is kept as an event (the depth and the later record's key), and
+// when the watch saw every record and kept every event, the events alone
+// give the search's error lines (probe_report.cc).
 //
-// Records of nine characters would need 10^8 bits at depth 0; the watch
-// leaves that depth out, and it is watched afterwards from the work file,
-// one slice of 10^7 texts at a time (WatchFirstDepth, file_search.cc).
+// The watch keeps the records as bits, a slice of at most 10^7 keys at a
+// time, and finds a slice's meetings when the records leave it, 64 keys at
+// a time (probe.cc). Records of nine characters would need 10^8 bits for
+// depth 0; the watch leaves that depth out, and it is watched afterwards
+// from the work file, one slice of 10^7 texts at a time (WatchFirstDepth,
+// file_search.cc).
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,7 @@
 
 namespace codecheck {
 
-/// The longest records the watch takes: their bitmaps fit in 1.4 MB.
+/// The longest records the watch takes.
 inline constexpr int kLongestProbed = 9;
 
 /// Records at least this long have depth 0 watched from the work file.
@@ -41,11 +42,8 @@ void StartProbe(int length);
 void ProbeRecord(const DigitString& record);
 
 /// Takes the next `count` records, each of the watched length and all
-/// digits, in ascending order, above the last record taken: the values in
-/// `keys`, and their first eight characters as little-endian words in
-/// `texts` (the bytes behind a shorter record's characters may be anything).
-/// The same as ProbeRecord on each of them.
-void ProbeDigitRecords(const uint64_t* keys, const uint64_t* texts, size_t count);
+/// digits, given by their values: the same as ProbeRecord on each of them.
+void ProbeDigitRecords(const uint64_t* keys, size_t count);
 
 /// Whether the watch left depth 0 out, to be watched from the work file.
 bool ProbeLeavesFirstDepth();
@@ -57,7 +55,9 @@ void StartFirstDepthSlice();
 /// `base`; a key outside the slice ends the watch as incomplete.
 void ProbeFirstDepthRecord(uint64_t key, uint64_t base);
 
-/// Whether the watch took every record and kept every event.
+/// Whether the watch took every record and kept every event; the records
+/// taken so far are then all seen (a slice's meetings are found when it
+/// ends, and this ends the last one).
 bool ProbeComplete();
 
 /// One meeting: the depth and the later record's key.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <random>
 #include <set>
@@ -144,14 +143,10 @@ class SearchTest : public ::testing::Test {
         continue;
       }
       std::vector<uint64_t> keys;
-      std::vector<uint64_t> texts;
       for (; i < records.size() && keys.size() < run; ++i) {
         keys.push_back(std::stoull(std::string(records[i].view())));
-        uint64_t text = 0;
-        std::memcpy(&text, records[i].text, 8);
-        texts.push_back(text);
       }
-      ProbeDigitRecords(keys.data(), texts.data(), keys.size());
+      ProbeDigitRecords(keys.data(), keys.size());
     }
     ErrorCount = 0;
     int32_t count = static_cast<int32_t>(records.size());

@@ -196,9 +196,8 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
   std::memcpy(&behind_low, record.text, 8);
   std::memcpy(&behind_high, record.text + 8, 2);
   behind_low &= ~kMask;
-  // Each record's value and first word, behind the one not yet watched.
+  // Each record's value, behind the one not yet watched.
   uint64_t keys[kRunChunk + 1];
-  uint64_t texts[kRunChunk + 1];
   size_t held = 0;  // 1 once the first line of the run is taken
   int32_t previous = *current;
   int32_t index = *line_index;
@@ -236,7 +235,6 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
       std::memcpy(put + 1, &text_low, 8);
       std::memcpy(put + 9, &text_high, 2);
       keys[taken] = static_cast<uint64_t>(line.value);
-      texts[taken] = text_low;
       ++taken;
       previous = line.value;
       ++index;
@@ -248,9 +246,8 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
     // The record before the run's first is the one the caller made; every
     // record but the last is watched here, the last by the caller.
     if (held == 0) ProbeRecord(record);
-    ProbeDigitRecords(keys, texts, taken - 1);
+    ProbeDigitRecords(keys, taken - 1);
     keys[0] = keys[taken - 1];
-    texts[0] = texts[taken - 1];
     held = 1;
     if (g_file.gathered == kWriteBlock) Flush();
     if (chkio::PendingFailure != 0) break;
