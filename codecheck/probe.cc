@@ -243,7 +243,30 @@ void ProbeRecord(const DigitString& record) {
 }
 
 void ProbeDigitRecords(const uint64_t* keys, size_t count) {
-  for (size_t i = 0; i < count && g_probe.watching; ++i) TakeKey(keys[i]);
+  size_t i = 0;
+  while (i < count && g_probe.watching) {
+    if (g_probe.slice_open) {
+      // The records that stay in the open slice, with its state in
+      // registers; the first one that leaves it goes the general way.
+      const uint64_t start = g_probe.slice_start;
+      const uint64_t span = g_probe.span;
+      uint64_t* const bits = g_probe.slice_bits;
+      uint64_t previous = g_probe.previous_key;
+      uint64_t highest = g_probe.highest;
+      for (; i < count; ++i) {
+        uint64_t key = keys[i];
+        uint64_t offset = key - start;
+        if (key <= previous || offset >= span) break;
+        bits[offset >> 6] |= uint64_t{1} << (offset & 63);
+        previous = key;
+        highest = offset;
+      }
+      g_probe.previous_key = previous;
+      g_probe.highest = highest;
+      if (i == count) break;
+    }
+    TakeKey(keys[i++]);
+  }
 }
 
 bool ProbeLeavesFirstDepth() { return g_probe.length >= kFirstDepthFromFile; }

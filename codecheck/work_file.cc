@@ -184,6 +184,29 @@ namespace {
 // The records a run of common lines gathers before the watch takes them.
 constexpr size_t kRunChunk = 512;
 
+// The common line of `Length` digits at `at`, which needs no padding: as
+// DigitLineAt describes it, with its text in `*low` and, for more than
+// eight, `*high`. False for any other line.
+template <int Length>
+bool FullLengthLine(const unsigned char* at, chkio::TextReader::DigitLine* line, uint64_t* low,
+                    uint64_t* high) {
+  if constexpr (Length > 8) {
+    return false;
+  } else {
+    constexpr uint64_t kMask = Length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Length)) - 1;
+    uint64_t a;
+    uint16_t line_end;
+    std::memcpy(&a, at, 8);
+    std::memcpy(&line_end, at + Length, 2);
+    uint64_t digits = chkio::DigitBytes(a);
+    if (line_end != 0x0A0D || (chkio::NotDigitBytes(digits) & kMask) != 0) return false;
+    *line = {static_cast<int32_t>(chkio::DigitsValue(digits, Length)), Length, at};
+    *low = a;
+    *high = 0;
+    return true;
+  }
+}
+
 // WriteRecordAndFollowing for records of `Length` characters.
 template <int Length>
 void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* current,
@@ -215,17 +238,17 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
     // its start.
     while (taken < limit && available - used >= 16 && index < count - 1) {
       chkio::TextReader::DigitLine line;
-      if (!chkio::TextReader::DigitLineAt(at + used, &line) || line.count > Length ||
-          line.value <= previous) {
-        break;
-      }
-      uint64_t a;
-      uint64_t b;
-      std::memcpy(&a, line.digits, 8);
-      std::memcpy(&b, line.digits + 8, 8);
       uint64_t low;
-      uint64_t high;
-      PaddedDigitWords(a, b, Length - line.count, &low, &high);
+      uint64_t high = 0;
+      if (!FullLengthLine<Length>(at + used, &line, &low, &high)) {
+        if (!chkio::TextReader::DigitLineAt(at + used, &line) || line.count > Length) break;
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, line.digits, 8);
+        std::memcpy(&b, line.digits + 8, 8);
+        PaddedDigitWords(a, b, Length - line.count, &low, &high);
+      }
+      if (line.value <= previous) break;
       text_low = Length >= 8 ? low : (low & kMask) | behind_low;
       text_high = Length == 10  ? static_cast<uint16_t>(high)
                   : Length == 9 ? static_cast<uint16_t>((high & 0xFF) | (behind_high & 0xFF00))
