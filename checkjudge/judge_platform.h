@@ -53,6 +53,8 @@ class JudgePlatform final : public chkio::Platform {
                            size_t* put) override;
   chkio::FailureCode Close(chkio::Handle handle) override;
   bool IsCharDevice(chkio::Handle) override { return false; }
+  // The checker's own files are the inner platform's.
+  bool MayWriteBehind() override { return inner_.MayWriteBehind(); }
   chkio::ClockTime TimeOfDay() override { return inner_.TimeOfDay(); }
   volatile std::sig_atomic_t* InterruptFlag() override { return StopFlag(); }
   [[noreturn]] void Exit(int exit_code) override;

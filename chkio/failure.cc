@@ -10,9 +10,18 @@ FailureCode PendingFailure = 0;
 
 namespace {
 void (*g_end_action)() = nullptr;
+void (*g_end_check)(bool) = nullptr;
+
+// Runs the end check once.
+void CheckBeforeEnd(bool may_report) {
+  void (*check)(bool) = g_end_check;
+  g_end_check = nullptr;
+  if (check != nullptr) check(may_report);
+}
 
 // Runs the end action once, then ends the process.
 [[noreturn]] void Exit(int exit_code) {
+  CheckBeforeEnd(false);
   void (*action)() = g_end_action;
   g_end_action = nullptr;
   if (action != nullptr) action();
@@ -23,10 +32,13 @@ void (*g_end_action)() = nullptr;
 void StartProgram() {
   PendingFailure = 0;
   g_end_action = nullptr;
+  g_end_check = nullptr;
   ResetReport();
 }
 
 void AtProgramEnd(void (*action)()) { g_end_action = action; }
+
+void BeforeProgramEnd(void (*check)(bool may_report)) { g_end_check = check; }
 
 void StoreFailure(FailureCode code) {
   if (PendingFailure == 0) PendingFailure = code;
@@ -57,6 +69,7 @@ void AppendHex4(std::string* text, unsigned value) {
 // The interrupt request ends the program like a normal end with exit code
 // 255: the report so far is delivered, and no message is written.
 [[noreturn]] void EndOnInterrupt() {
+  CheckBeforeEnd(false);
   CloseReport();
   Exit(255);
 }
@@ -81,6 +94,7 @@ void StopAtIoCheck(CallSite where) {
 }
 
 void RunErrorStop(FailureCode code, CallSite where) {
+  CheckBeforeEnd(true);
   CloseReport();  // the first failure's code stands, whatever this meets
   std::string message = "Runtime error ";
   message.push_back(static_cast<char>('0' + code / 100 % 10));
@@ -94,6 +108,7 @@ void RunErrorStop(FailureCode code, CallSite where) {
 }
 
 void EndProgram(int exit_code, CallSite where) {
+  CheckBeforeEnd(true);
   FailureCode code = CloseReport();
   if (code != 0 && exit_code == 0) RunErrorStop(code, where);
   Exit(exit_code);

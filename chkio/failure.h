@@ -53,6 +53,13 @@ inline void IoCheck(CallSite where = CallSite::Here()) {
 /// work file uses it to remove its temporary name.
 void AtProgramEnd(void (*action)());
 
+/// Sets the one check that runs first at every end of the program, once
+/// (nullptr: none). It waits for work that goes on beside the program and,
+/// when `may_report` is set and that work failed at a point the program
+/// has passed, ends the program with that failure itself, as RunErrorStop
+/// does; an interrupt request's end does not report it.
+void BeforeProgramEnd(void (*check)(bool may_report));
+
 /// Ends the program at once: delivers the report, writes
 /// "Runtime error CCC at LLLL:LLLL." to standard output and exits with `code`.
 [[noreturn]] void RunErrorStop(FailureCode code, CallSite where);

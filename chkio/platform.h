@@ -86,6 +86,10 @@ class Platform {
   /// Whether the handle is a character device (a terminal, the null device).
   virtual bool IsCharDevice(Handle handle) = 0;
 
+  /// Whether a file's writes may run on a thread of their own while the
+  /// program goes on with the other operations.
+  virtual bool MayWriteBehind() { return false; }
+
   /// The local time of day.
   virtual ClockTime TimeOfDay() = 0;
 

@@ -193,6 +193,8 @@ class PosixPlatform final : public Platform {
     return 0;
   }
 
+  bool MayWriteBehind() override { return true; }
+
   bool IsCharDevice(Handle handle) override {
     struct stat info;
     return fstat(handle, &info) == 0 && S_ISCHR(info.st_mode);

@@ -120,15 +120,15 @@ void RunCodecheck() {
       } else {
         AssignPadded(Record, current, static_cast<uint8_t>(record_length));
       }
-      WriteRecordAndFollowing(Reader, Record, record_length, &current, &LineCount, RequiredCount);
-      IoCheck();
+      WriteRecordAndFollowing(Reader, Record, record_length, &current, &LineCount, RequiredCount,
+                              chkio::CallSite::Here());  // checks here
       if (current < 0) ++negative_count;
       ProbeRecord(Record);
     }
     previous = current;
     LineCount = chkio::WrappingAdd(LineCount, 1);
   }
-  Reader.Close();
+  FinishReading(Reader);
   IoCheck();
   if (LineCount != RequiredCount) {
     WriteLine(kCountDiffers);

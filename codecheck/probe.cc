@@ -10,16 +10,28 @@ namespace {
 using chkio::kPowersOfTen;
 
 // The records are kept a slice at a time: the keys that share their first
-// s characters (s = L - 7 for records of eight and nine characters, else
-// 0), at most 10^7 of them, one bit a key. When the records leave a slice,
-// the meetings of every depth from s on lie inside it; those of depth
-// s - 1 are with the earlier slices of the group at that depth, whose bits
-// the union holds, keyed alike.
-constexpr uint64_t kSliceKeys = 10000000;
-// Two words more than the keys take, so that a window of 64 bits may start
-// at any key of a slice.
+// s characters (s = L - 6 for records of seven characters or more, else 0),
+// at most 10^6 of them, one bit a key. When the records leave a slice, the
+// meetings of every depth from s on lie inside it. Those of depth s - 1 are
+// with the earlier slices of its group at that depth, whose bits the near
+// union holds, keyed alike; those of depth s - 2 with the earlier slices of
+// its group at that depth whose character s - 1 is the slice's own, which
+// the far union of that character holds.
+constexpr uint64_t kSliceKeys = 1000000;
+// Three words more than the keys take, so that a window of 64 bits may
+// start at any key of a slice.
 constexpr size_t kSliceWords = kSliceKeys / 64 + 3;
-static_assert(kSliceTexts <= kSliceKeys);
+// The bits: the open slice, the near union, then the ten far unions, which
+// also serve the depth-0 watch from the work file, one slice of its texts.
+constexpr size_t kBitWords = 12 * kSliceWords;
+static_assert(kSliceTexts / 64 + 1 <= 10 * kSliceWords);
+
+// A union and the group of slices it holds.
+struct Union {
+  bool open = false;
+  uint64_t group = 0;  // the slices' first key divided by its width
+  size_t words = 0;    // words of each of its bitmaps that may have bits
+};
 
 struct ProbeState {
   int length = 0;
@@ -28,18 +40,16 @@ struct ProbeState {
   bool have_previous = false;
   uint64_t previous_key = 0;
   int slice_depth = 0;  // s
-  uint64_t span = 1;    // keys a slice, 10^(L - s)
+  uint64_t span = 0;    // keys a slice, 10^(L - s)
   bool slice_open = false;
   uint64_t slice_start = 0;  // the open slice's first key
   uint64_t lowest = 0;       // its first and last records, from its start
   uint64_t highest = 0;
-  bool union_open = false;
-  uint64_t union_group = 0;  // the group it holds, as slice_start / (10 span)
-  size_t union_words = 0;    // words of the union that may have bits
+  Union near;
+  Union far;
   int event_count = 0;
   uint64_t events[kMostProbeEvents] = {};  // depth << 48 | key
-  uint64_t slice_bits[kSliceWords] = {};
-  uint64_t union_bits[kSliceWords] = {};
+  uint64_t bits[kBitWords] = {};
 };
 
 ProbeState g_probe;
@@ -74,27 +84,54 @@ uint64_t LowMask(uint64_t width) { return width >= 64 ? ~uint64_t{0} : (uint64_t
 
 // The 64 bits of the slice from `bit` on, the first one lowest.
 uint64_t Window(uint64_t bit) {
-  const uint64_t* words = g_probe.slice_bits + bit / 64;
+  const uint64_t* words = g_probe.bits + bit / 64;
   unsigned shift = bit % 64;
   // Shifted in two steps, so that a shift of 0 takes nothing from the next word.
   return words[0] >> shift | (words[1] << 1) << (63 - shift);
 }
 
-// The meetings at the depth whose rows are `row` keys long: a block of ten
-// rows holds the keys that share every character but the depth's, one row
-// a digit there, so a key meets an earlier record when a row above its own
-// holds the same place. Blocks from `first_block` to `last_block`.
+// For RowMeetings: the bits of each place of a block's rows so far, and
+// those of the row just taken that meet them.
+uint64_t g_seen[kSliceKeys / 10 / 64 + 1];
+uint64_t g_met[kSliceKeys / 10 / 64 + 1];
+
+// The meetings at the depth whose rows are `row` keys long (at least 64): a
+// block of ten rows holds the keys that share every character but the
+// depth's, one row a digit there, so a key meets an earlier record when a
+// row above its own holds the same place. Blocks from `first_block` to
+// `last_block`. A row is taken 64 places at a time, each word shifted by
+// the row's own distance from a word's start.
 bool RowMeetings(int depth, uint64_t row, uint64_t first_block, uint64_t last_block) {
+  const size_t words = static_cast<size_t>((row + 63) / 64);
+  const uint64_t last_mask = LowMask(row - (words - 1) * 64);
   for (uint64_t block = first_block; block <= last_block; ++block) {
-    uint64_t base = block * 10 * row;
-    for (uint64_t place = 0; place < row; place += 64) {
-      uint64_t mask = LowMask(row - place);
-      uint64_t seen = 0;
-      for (uint64_t digit = 0; digit < 10; ++digit) {
-        uint64_t at = base + digit * row + place;
-        uint64_t bits = Window(at) & mask;
-        if ((bits & seen) != 0 && !AddEvents(depth, at, bits & seen)) return false;
-        seen |= bits;
+    for (uint64_t digit = 0; digit < 10; ++digit) {
+      uint64_t start = (block * 10 + digit) * row;
+      const uint64_t* from = g_probe.bits + start / 64;
+      unsigned shift = start % 64;
+      // Shifted in two steps, so that a shift of 0 takes nothing from the
+      // next word; the last word holds the row's end.
+      auto bits_at = [&](size_t w) { return from[w] >> shift | (from[w + 1] << 1) << (63 - shift); };
+      uint64_t any = 0;
+      if (digit == 0) {
+        for (size_t w = 0; w + 1 < words; ++w) g_seen[w] = bits_at(w);
+        g_seen[words - 1] = bits_at(words - 1) & last_mask;
+        continue;
+      }
+      for (size_t w = 0; w + 1 < words; ++w) {
+        uint64_t bits = bits_at(w);
+        uint64_t met = bits & g_seen[w];
+        g_met[w] = met;
+        any |= met;
+        g_seen[w] |= bits;
+      }
+      uint64_t last = bits_at(words - 1) & last_mask;
+      g_met[words - 1] = last & g_seen[words - 1];
+      any |= g_met[words - 1];
+      g_seen[words - 1] |= last;
+      if (any == 0) continue;
+      for (size_t w = 0; w < words; ++w) {
+        if (g_met[w] != 0 && !AddEvents(depth, start + w * 64, g_met[w])) return false;
       }
     }
   }
@@ -151,23 +188,28 @@ bool TensMeetings(int depth, uint64_t first_block, uint64_t last_block) {
   return true;
 }
 
-// The meetings of the open slice with the earlier slices of its group at
-// depth s - 1, which the union holds; the slice then joins the union.
-bool UnionMeetings() {
-  uint64_t group = g_probe.slice_start / (10 * g_probe.span);
-  if (!g_probe.union_open || group != g_probe.union_group) {
-    std::memset(g_probe.union_bits, 0, g_probe.union_words * sizeof(uint64_t));
-    g_probe.union_open = true;
-    g_probe.union_group = group;
-    g_probe.union_words = 0;
+// The meetings of the open slice at `depth` with the earlier slices held in
+// `bits`, one of the `count` bitmaps from `first` on that `held` keeps for
+// a group of `width` keys; the slice then joins them.
+bool UnionMeetings(int depth, Union& held, uint64_t width, uint64_t* first, int count,
+                   uint64_t* bits) {
+  uint64_t group = g_probe.slice_start / width;
+  if (!held.open || group != held.group) {
+    for (int i = 0; i < count; ++i) {
+      std::memset(first + i * kSliceWords, 0, held.words * sizeof(uint64_t));
+    }
+    held.open = true;
+    held.group = group;
+    held.words = 0;
   }
+  const uint64_t* slice = g_probe.bits;
   size_t last = g_probe.highest / 64;
   for (size_t w = g_probe.lowest / 64; w <= last; ++w) {
-    uint64_t met = g_probe.slice_bits[w] & g_probe.union_bits[w];
-    if (met != 0 && !AddEvents(g_probe.slice_depth - 1, w * 64, met)) return false;
-    g_probe.union_bits[w] |= g_probe.slice_bits[w];
+    uint64_t met = slice[w] & bits[w];
+    if (met != 0 && !AddEvents(depth, w * 64, met)) return false;
+    bits[w] |= slice[w];
   }
-  if (last + 1 > g_probe.union_words) g_probe.union_words = last + 1;
+  if (last + 1 > held.words) held.words = last + 1;
   return true;
 }
 
@@ -185,11 +227,19 @@ void FinishSlice() {
             : row == 10 ? TensMeetings(depth, first_block, last_block)
                         : RowMeetings(depth, row, first_block, last_block);
   }
-  if (going && g_probe.slice_depth > 0) going = UnionMeetings();
+  const int depth = g_probe.slice_depth;
+  const uint64_t span = g_probe.span;
+  uint64_t* near = g_probe.bits + kSliceWords;
+  uint64_t* far = g_probe.bits + 2 * kSliceWords;
+  if (going && depth >= 1) going = UnionMeetings(depth - 1, g_probe.near, 10 * span, near, 1, near);
+  if (going && depth >= 2) {
+    int character = static_cast<int>(g_probe.slice_start / span % 10);  // at s - 1
+    going = UnionMeetings(depth - 2, g_probe.far, 100 * span, far, 10,
+                          far + character * kSliceWords);
+  }
   if (!going) return;  // a stopped watch keeps nothing
   size_t first = g_probe.lowest / 64;
-  std::memset(g_probe.slice_bits + first, 0,
-              (g_probe.highest / 64 + 1 - first) * sizeof(uint64_t));
+  std::memset(g_probe.bits + first, 0, (g_probe.highest / 64 + 1 - first) * sizeof(uint64_t));
 }
 
 // Takes the key of the next record; its characters are known to be digits.
@@ -205,7 +255,7 @@ inline void TakeKey(uint64_t key) {
     g_probe.lowest = key - g_probe.slice_start;
   }
   uint64_t offset = key - g_probe.slice_start;
-  g_probe.slice_bits[offset >> 6] |= uint64_t{1} << (offset & 63);
+  g_probe.bits[offset >> 6] |= uint64_t{1} << (offset & 63);
   g_probe.highest = offset;
 }
 
@@ -214,18 +264,17 @@ inline void TakeKey(uint64_t key) {
 void StartProbe(int length) {
   // Every bitmap is cleared whatever the length, so a run takes the same
   // memory whatever the answer.
-  std::memset(g_probe.slice_bits, 0, sizeof g_probe.slice_bits);
-  std::memset(g_probe.union_bits, 0, sizeof g_probe.union_bits);
+  std::memset(g_probe.bits, 0, sizeof g_probe.bits);
   std::memset(g_probe.events, 0, sizeof g_probe.events);
   g_probe.length = length;
   g_probe.watching = length >= 1 && length <= kLongestProbed;
   g_probe.complete = g_probe.watching;
   g_probe.have_previous = false;
-  g_probe.slice_depth = length > 7 ? length - 7 : 0;
+  g_probe.slice_depth = length > 6 ? length - 6 : 0;
   g_probe.span = g_probe.watching ? kPowersOfTen[length - g_probe.slice_depth] : 1;
   g_probe.slice_open = false;
-  g_probe.union_open = false;
-  g_probe.union_words = 0;
+  g_probe.near = Union{};
+  g_probe.far = Union{};
   g_probe.event_count = 0;
 }
 
@@ -250,7 +299,7 @@ void ProbeDigitRecords(const uint64_t* keys, size_t count) {
       // registers; the first one that leaves it goes the general way.
       const uint64_t start = g_probe.slice_start;
       const uint64_t span = g_probe.span;
-      uint64_t* const bits = g_probe.slice_bits;
+      uint64_t* const bits = g_probe.bits;
       uint64_t previous = g_probe.previous_key;
       uint64_t highest = g_probe.highest;
       for (; i < count; ++i) {
@@ -271,15 +320,21 @@ void ProbeDigitRecords(const uint64_t* keys, size_t count) {
 
 bool ProbeLeavesFirstDepth() { return g_probe.length >= kFirstDepthFromFile; }
 
+namespace {
+// The depth-0 watch from the work file keeps its texts where the far
+// unions were: the reading is over.
+uint64_t* FirstDepthBits() { return g_probe.bits + 2 * kSliceWords; }
+}  // namespace
+
 void StartFirstDepthSlice() {
-  std::memset(g_probe.slice_bits, 0, (kSliceTexts / 64 + 1) * sizeof(uint64_t));
+  std::memset(FirstDepthBits(), 0, (kSliceTexts / 64 + 1) * sizeof(uint64_t));
 }
 
 void ProbeFirstDepthRecord(uint64_t key, uint64_t base) {
   if (!g_probe.complete) return;
   uint64_t text = key - base;  // the slice's texts, from 0
   if (key < base || text >= kSliceTexts) return Stop();
-  uint64_t* word = g_probe.slice_bits + (text >> 6);
+  uint64_t* word = FirstDepthBits() + (text >> 6);
   uint64_t bit = uint64_t{1} << (text & 63);
   if ((*word & bit) != 0 && !AddEvent(0, key)) return;
   *word |= bit;

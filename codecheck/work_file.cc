@@ -6,6 +6,7 @@
 #include "chkio/platform.h"
 #include "codecheck/padded_text.h"
 #include "codecheck/probe.h"
+#include "codecheck/write_behind.h"
 
 namespace codecheck {
 namespace {
@@ -32,11 +33,17 @@ struct WorkFileState {
   char name[chkio::kNameSize] = {};       // the name it is made for
   chkio::Handle handle = -1;
   size_t gathered = 0;  // bytes written but not yet handed over
-  char write_buffer[kWriteBlock];
+  bool may_write_behind = false;      // not tried yet for this file
+  chkio::CallSite behind_at = {};     // where a failed write behind counts
+  char own_buffer[kWriteBlock];
+  char* write_buffer = own_buffer;  // the block the records go to
   CacheBlock cache[kCacheBlocks];
 };
 
 WorkFileState g_file;
+
+bool WroteBehind(size_t size);
+void EndWriteBehind(bool may_report);
 
 // Hands the gathered records to the file; a short write is a full disk.
 void Flush() {
@@ -44,6 +51,7 @@ void Flush() {
   g_file.gathered = 0;
   if (size == 0) return;
   chkio::CheckInterrupt();
+  if (WroteBehind(size)) return;
   size_t put = 0;
   FailureCode code =
       CurrentPlatform().Write(g_file.handle, g_file.write_buffer, size, &put);
@@ -53,6 +61,7 @@ void Flush() {
 
 // False, with a failure stored, when no record operation may run.
 bool Usable() {
+  EndWriteBehind(true);
   if (!g_file.open) {
     StoreFailure(103);
     return false;
@@ -70,6 +79,7 @@ void Begin(chkio::Handle handle) {
   g_file.open = true;
   g_file.handle = handle;
   g_file.gathered = 0;
+  g_file.may_write_behind = false;
   Forget();
 }
 
@@ -81,17 +91,6 @@ void RemoveTemporary() {
 }
 
 }  // namespace
-
-void CreateWorkFile(const char* name) {
-  if (g_file.open) CloseWorkFile();
-  chkio::Handle handle;
-  FailureCode code = CurrentPlatform().Create(name, true, &handle);
-  if (code != 0) {
-    StoreFailure(code);
-    return;
-  }
-  Begin(handle);
-}
 
 void CreateWorkFileFor(const char* name) {
   if (g_file.open) CloseWorkFile();
@@ -105,6 +104,7 @@ void CreateWorkFileFor(const char* name) {
   }
   chkio::AtProgramEnd(RemoveTemporary);
   Begin(handle);
+  g_file.may_write_behind = CurrentPlatform().MayWriteBehind();
 }
 
 bool PostponeWorkFileFailure(chkio::CallSite where) {
@@ -150,7 +150,61 @@ void FinishWorkFile(chkio::TextReader& reader, int32_t count, size_t record_leng
   chkio::IoCheck();
 }
 
+namespace {
+
+static_assert(kWriteBlock <= kBehindBlock);
+
+// Takes a full block of a temporary work file to the writing behind, which
+// the first one starts where the platform allows it; false when the block
+// is to be written in place.
+bool WroteBehind(size_t size) {
+  if (g_file.may_write_behind && size == kWriteBlock) {
+    g_file.may_write_behind = false;
+    char* block = nullptr;
+    if (StartWriteBehind(g_file.handle, &block)) {
+      std::memcpy(block, g_file.write_buffer, size);
+      g_file.write_buffer = block;
+      chkio::BeforeProgramEnd(EndWriteBehind);
+    }
+  }
+  if (!WritingBehind()) return false;
+  HandOver(&g_file.write_buffer, size);
+  return true;
+}
+
+// Waits for the blocks written behind. A failed write came before anything
+// the program met since, so with `may_report` it ends the run, where the
+// record that filled its block was written.
+void EndWriteBehind(bool may_report) {
+  if (!WritingBehind()) return;
+  chkio::BeforeProgramEnd(nullptr);
+  FailureCode code = FinishWriteBehind();
+  if (code != 0 && may_report) {
+    chkio::PendingFailure = code;
+    chkio::IoCheck(g_file.behind_at);
+  }
+}
+
+}  // namespace
+
+void CreateWorkFile(const char* name) {
+  if (g_file.open) CloseWorkFile();
+  chkio::Handle handle;
+  FailureCode code = CurrentPlatform().Create(name, true, &handle);
+  if (code != 0) {
+    StoreFailure(code);
+    return;
+  }
+  Begin(handle);
+}
+
+void FinishReading(chkio::TextReader& reader) {
+  EndWriteBehind(true);
+  reader.Close();
+}
+
 void InstallWorkFile() {
+  EndWriteBehind(true);
   if (!g_file.open || g_file.temporary[0] == '\0') {
     StoreFailure(103);
     return;
@@ -273,7 +327,7 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
     keys[0] = keys[taken - 1];
     held = 1;
     if (g_file.gathered == kWriteBlock) Flush();
-    if (chkio::PendingFailure != 0) break;
+    if (chkio::PendingFailure != 0 || WriteBehindFailed()) break;
   }
   if (held == 0) return;
   record.length = static_cast<uint8_t>(Length);
@@ -292,10 +346,16 @@ constexpr TakeFunction kTakes[11] = {
 }  // namespace
 
 void WriteRecordAndFollowing(chkio::TextReader& reader, DigitString& record, size_t length,
-                             int32_t* current, int32_t* line_index, int32_t count) {
+                             int32_t* current, int32_t* line_index, int32_t count,
+                             chkio::CallSite where) {
+  g_file.behind_at = where;
   WriteRecord(record);
-  if (chkio::PendingFailure != 0 || *current < 0 || length < 1 || length > 10) return;
-  kTakes[length](reader, record, current, line_index, count);
+  if (chkio::PendingFailure == 0 && *current >= 0 && length >= 1 && length <= 10 &&
+      !WriteBehindFailed()) {
+    kTakes[length](reader, record, current, line_index, count);
+  }
+  if (WriteBehindFailed()) EndWriteBehind(true);
+  chkio::IoCheck(where);
 }
 
 void ReadRecords(int32_t position, int32_t count, DigitString* records) {
@@ -344,6 +404,9 @@ void ReadRecord(int32_t position, DigitString* record) {
 }
 
 void ResetWorkFile() {
+  FinishWriteBehind();
+  g_file.write_buffer = g_file.own_buffer;
+  g_file.may_write_behind = false;
   g_file.open = false;
   g_file.postponed = 0;
   g_file.temporary[0] = '\0';
@@ -352,6 +415,7 @@ void ResetWorkFile() {
 }
 
 void CloseWorkFile() {
+  EndWriteBehind(true);
   if (!g_file.open) {
     StoreFailure(103);
     return;

@@ -57,9 +57,17 @@ void WriteRecord(const DigitString& record);
 /// one before, each index below `count`), writes their records and watches
 /// all records but the last (ProbeRecord), which is left in `record` for
 /// the caller to watch, as the line just read: `*current` and `*line_index`
-/// then tell of it. Stops at the first write that fails.
+/// then tell of it. Stops at the first write that fails, and checks at
+/// `where` (IoCheck): there a write that fails later, while the records
+/// are written behind the reading, counts too.
 void WriteRecordAndFollowing(chkio::TextReader& reader, DigitString& record, size_t length,
-                             int32_t* current, int32_t* line_index, int32_t count);
+                             int32_t* current, int32_t* line_index, int32_t count,
+                             chkio::CallSite where);
+
+/// Ends the reading that wrote the work file's records: waits for the
+/// records written behind it (a failed write ends the run, where it counts)
+/// and closes `reader`.
+void FinishReading(chkio::TextReader& reader);
 
 /// Reads the record at `position`; fewer than 11 bytes fail with 100.
 void ReadRecord(int32_t position, DigitString* record);

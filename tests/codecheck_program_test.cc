@@ -259,6 +259,60 @@ TEST_F(CodecheckTest, AFullDiskEndsWith101) {
   EXPECT_EQ(ReadFile(dir_ / "res.txt"), kLine2 + kLine4);
 }
 
+TEST_F(CodecheckTest, AFullDiskBehindTheReadingCountsWhereItsBlockWasWritten) {
+  SKIP_FOR_WINDOWS_PROGRAMS("the full disk is a POSIX file-size limit");
+  // 30000 numbers make a work file of 330000 bytes, written a block of
+  // 65527 bytes at a time while the answer is read on; a file-size limit of
+  // 150000 bytes fails the third block, handed over at line 17871. Whatever
+  // the reading meets after that line, the run ends there, as it would
+  // have had the write been made in place; a malformed number before it
+  // comes first.
+  std::vector<std::string> lines;
+  for (long i = 0; i < 30000; ++i) lines.push_back(std::to_string(100000 + 3 * i));
+  struct Case {
+    const char* what;
+    size_t line;  // the line changed (a line beyond the end adds one)
+    const char* text;  // what it becomes; nullptr ends the answer before it
+    int exit_code;
+    const char* location;
+  };
+  const Case cases[] = {
+      {"the answer as it is", 0, "100000", 101, "7DA4:007C"},
+      {"a malformed number after the block", 25000, "x", 101, "7DA4:007C"},
+      {"a malformed number before it", 8000, "x", 106, "7DA4:0072"},
+      {"a decrease after it", 25000, "100000", 101, "7DA4:007C"},
+      {"a line more", 30000, "999999", 101, "7DA4:007C"},
+      {"lines fewer", 20000, nullptr, 101, "7DA4:007C"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> answer = lines;
+    if (c.text == nullptr) {
+      answer.resize(c.line);
+    } else if (c.line == answer.size()) {
+      answer.push_back(c.text);
+    } else {
+      answer[c.line] = c.text;
+    }
+    std::string text;
+    for (const std::string& line : answer) text += line + "\r\n";
+    WriteFile(dir_ / "input.txt", "30000\r\n");
+    WriteFile(dir_ / "output.txt", text);
+    WriteFile(dir_ / "output2.txt", "earlier");
+    testsupport::ChildOptions options;
+    options.file_size_limit_bytes = 150000;
+    ChildResult result = Run(options);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.what;
+    EXPECT_EQ(result.output, "Runtime error " + std::to_string(c.exit_code) + " at " +
+                                 c.location + ".\r\n")
+        << c.what;
+    EXPECT_EQ(ReadFile(dir_ / "res.txt"), "") << c.what;
+    EXPECT_EQ(WorkFile(), "earlier") << c.what;
+    EXPECT_EQ(testsupport::ListDirectory(dir_.path()),
+              (std::vector<std::string>{"input.txt", "output.txt", "output2.txt", "res.txt"}))
+        << c.what;
+  }
+}
+
 // Where the work file cannot be made, the run goes as far as the checks
 // before the work file go: in a read-only directory with output2.txt
 // writable it makes the work file there in place; with too few file

@@ -1,0 +1,37 @@
+// Writing a file's blocks on a thread of its own while the program reads on:
+// the blocks are written in the order they are handed over, and a failed
+// write is kept until the program asks for it; no block after it is written.
+// Where the system gives no second thread (Windows builds, a judge's
+// sandbox that refuses one), nothing starts and the caller writes in place.
+#pragma once
+
+#include <cstddef>
+
+#include "chkio/platform.h"
+
+namespace codecheck {
+
+/// The largest block handed over.
+inline constexpr size_t kBehindBlock = 64 * 1024;
+
+/// Starts writing behind to `handle` through the current platform, and puts
+/// a free block of kBehindBlock bytes in `*block`; false, with nothing
+/// started, when no thread could be made.
+bool StartWriteBehind(chkio::Handle handle, char** block);
+
+/// Whether writing behind is going on.
+bool WritingBehind();
+
+/// Hands over the block `*block`, `size` bytes of it, and puts a free block
+/// in its place, waiting for one while every block is being written.
+void HandOver(char** block, size_t size);
+
+/// Whether a write behind has failed.
+bool WriteBehindFailed();
+
+/// Waits for every block handed over and ends the thread; the first failed
+/// write's code (101 for a write that took fewer bytes than it was given),
+/// or 0. The block last put in `*block` by HandOver stays the caller's.
+chkio::FailureCode FinishWriteBehind();
+
+}  // namespace codecheck
