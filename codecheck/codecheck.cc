@@ -123,7 +123,7 @@ void RunCodecheck() {
       WriteRecordAndFollowing(Reader, Record, record_length, &current, &LineCount, RequiredCount,
                               chkio::CallSite::Here());  // checks here
       if (current < 0) ++negative_count;
-      ProbeRecord(Record);
+      // The watch takes each record as its block goes (FinishReading).
     }
     previous = current;
     LineCount = chkio::WrappingAdd(LineCount, 1);

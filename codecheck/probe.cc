@@ -259,6 +259,61 @@ inline void TakeKey(uint64_t key) {
   g_probe.highest = offset;
 }
 
+// The key of a record of `Length` characters (11 bytes from `record` on,
+// as the work file holds it) when they are all digits.
+template <int Length>
+bool DigitKey(const char* record, uint64_t* key) {
+  constexpr int kInWord = Length < 8 ? Length : 8;
+  constexpr uint64_t kWanted = kInWord == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * kInWord)) - 1;
+  uint64_t chunk;
+  std::memcpy(&chunk, record + 1, 8);
+  uint64_t digits = chkio::DigitBytes(chunk);
+  if (record[0] != Length || (chkio::NotDigitBytes(digits) & kWanted) != 0) return false;
+  *key = chkio::DigitsValue(digits, kInWord);
+  if constexpr (Length > 8) {
+    auto ninth = static_cast<uint8_t>(record[9] - '0');
+    if (ninth > 9) return false;
+    *key = *key * 10 + ninth;
+  }
+  return true;
+}
+
+// ProbeRecords for records of `Length` characters: those that stay in the
+// open slice with its state in registers, any other the general way.
+template <int Length>
+void WatchRecords(const char* records, size_t count) {
+  size_t i = 0;
+  while (i < count && g_probe.watching) {
+    if (g_probe.slice_open) {
+      const uint64_t start = g_probe.slice_start;
+      const uint64_t span = g_probe.span;
+      uint64_t* const bits = g_probe.bits;
+      uint64_t previous = g_probe.previous_key;
+      uint64_t highest = g_probe.highest;
+      for (; i < count; ++i) {
+        uint64_t key;
+        if (!DigitKey<Length>(records + i * sizeof(DigitString), &key)) break;
+        uint64_t offset = key - start;
+        if (key <= previous || offset >= span) break;
+        bits[offset >> 6] |= uint64_t{1} << (offset & 63);
+        previous = key;
+        highest = offset;
+      }
+      g_probe.previous_key = previous;
+      g_probe.highest = highest;
+      if (i == count) break;
+    }
+    DigitString record;
+    std::memcpy(&record, records + i++ * sizeof record, sizeof record);
+    ProbeRecord(record);
+  }
+}
+
+using RecordsWatch = void (*)(const char*, size_t);
+constexpr RecordsWatch kRecordWatches[kLongestProbed + 1] = {
+    nullptr,          WatchRecords<1>, WatchRecords<2>, WatchRecords<3>, WatchRecords<4>,
+    WatchRecords<5>, WatchRecords<6>, WatchRecords<7>, WatchRecords<8>, WatchRecords<9>};
+
 }  // namespace
 
 void StartProbe(int length) {
@@ -291,31 +346,8 @@ void ProbeRecord(const DigitString& record) {
   TakeKey(key);
 }
 
-void ProbeDigitRecords(const uint64_t* keys, size_t count) {
-  size_t i = 0;
-  while (i < count && g_probe.watching) {
-    if (g_probe.slice_open) {
-      // The records that stay in the open slice, with its state in
-      // registers; the first one that leaves it goes the general way.
-      const uint64_t start = g_probe.slice_start;
-      const uint64_t span = g_probe.span;
-      uint64_t* const bits = g_probe.bits;
-      uint64_t previous = g_probe.previous_key;
-      uint64_t highest = g_probe.highest;
-      for (; i < count; ++i) {
-        uint64_t key = keys[i];
-        uint64_t offset = key - start;
-        if (key <= previous || offset >= span) break;
-        bits[offset >> 6] |= uint64_t{1} << (offset & 63);
-        previous = key;
-        highest = offset;
-      }
-      g_probe.previous_key = previous;
-      g_probe.highest = highest;
-      if (i == count) break;
-    }
-    TakeKey(keys[i++]);
-  }
+void ProbeRecords(const char* records, size_t count) {
+  if (g_probe.watching) kRecordWatches[g_probe.length](records, count);
 }
 
 bool ProbeLeavesFirstDepth() { return g_probe.length >= kFirstDepthFromFile; }

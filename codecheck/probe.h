@@ -41,9 +41,9 @@ void StartProbe(int length);
 /// or not above the one before, ends the watch as incomplete.
 void ProbeRecord(const DigitString& record);
 
-/// Takes the next `count` records, each of the watched length and all
-/// digits, given by their values: the same as ProbeRecord on each of them.
-void ProbeDigitRecords(const uint64_t* keys, size_t count);
+/// Takes the next `count` records, 11 bytes each as the work file holds
+/// them, from `records` on: the same as ProbeRecord on each of them.
+void ProbeRecords(const char* records, size_t count);
 
 /// Whether the watch left depth 0 out, to be watched from the work file.
 bool ProbeLeavesFirstDepth();

@@ -128,9 +128,9 @@ class SearchTest : public ::testing::Test {
 
   // The same, the way the driver goes when it watched the records as they
   // were written: the watch's events when it kept them all, otherwise the
-  // search. `watched` tells which it was. With a `run`, the records after
-  // the first go to the watch in runs of that many, as the driver hands
-  // it the common lines of a block.
+  // search. `watched` tells which it was. With a `run`, the records go to
+  // the watch in runs of that many, as the reading hands it the records of
+  // a block.
   std::string SearchWatched(const std::vector<DigitString>& records, bool* watched,
                             size_t run = 0) {
     chkio::CreateReport("res.txt");
@@ -138,15 +138,13 @@ class SearchTest : public ::testing::Test {
     StartProbe(records.empty() ? 0 : records[0].length);
     for (const DigitString& record : records) WriteRecord(record);
     for (size_t i = 0; i < records.size();) {
-      if (run == 0 || i == 0 || records[i].length > kLongestProbed) {
+      if (run == 0) {
         ProbeRecord(records[i++]);
         continue;
       }
-      std::vector<uint64_t> keys;
-      for (; i < records.size() && keys.size() < run; ++i) {
-        keys.push_back(std::stoull(std::string(records[i].view())));
-      }
-      ProbeDigitRecords(keys.data(), keys.size());
+      size_t count = std::min(run, records.size() - i);
+      ProbeRecords(reinterpret_cast<const char*>(&records[i]), count);
+      i += count;
     }
     ErrorCount = 0;
     int32_t count = static_cast<int32_t>(records.size());

@@ -33,17 +33,19 @@ struct WorkFileState {
   char name[chkio::kNameSize] = {};       // the name it is made for
   chkio::Handle handle = -1;
   size_t gathered = 0;  // bytes written but not yet handed over
-  bool may_write_behind = false;      // not tried yet for this file
-  chkio::CallSite behind_at = {};     // where a failed write behind counts
-  char own_buffer[kWriteBlock];
-  char* write_buffer = own_buffer;  // the block the records go to
+  bool reading = false;           // in the first reading, whose records the watch takes
+  bool may_write_behind = false;  // not tried yet for this file
+  chkio::CallSite behind_at = {};  // where a failed write behind counts
+  char write_buffer[kWriteBlock];
   CacheBlock cache[kCacheBlocks];
 };
 
 WorkFileState g_file;
 
-bool WroteBehind(size_t size);
+// The first reading's blocks (see there).
+bool TookBlock(size_t size);
 void EndWriteBehind(bool may_report);
+void Forget();
 
 // Hands the gathered records to the file; a short write is a full disk.
 void Flush() {
@@ -51,7 +53,7 @@ void Flush() {
   g_file.gathered = 0;
   if (size == 0) return;
   chkio::CheckInterrupt();
-  if (WroteBehind(size)) return;
+  if (TookBlock(size)) return;
   size_t put = 0;
   FailureCode code =
       CurrentPlatform().Write(g_file.handle, g_file.write_buffer, size, &put);
@@ -70,15 +72,12 @@ bool Usable() {
   return chkio::PendingFailure == 0;
 }
 
-void Forget() {
-  for (CacheBlock& block : g_file.cache) block.first = -1;
-}
-
 // Makes the newly opened `handle` the work file, empty.
 void Begin(chkio::Handle handle) {
   g_file.open = true;
   g_file.handle = handle;
   g_file.gathered = 0;
+  g_file.reading = false;
   g_file.may_write_behind = false;
   Forget();
 }
@@ -104,6 +103,7 @@ void CreateWorkFileFor(const char* name) {
   }
   chkio::AtProgramEnd(RemoveTemporary);
   Begin(handle);
+  g_file.reading = true;
   g_file.may_write_behind = CurrentPlatform().MayWriteBehind();
 }
 
@@ -154,21 +154,30 @@ namespace {
 
 static_assert(kWriteBlock <= kBehindBlock);
 
-// Takes a full block of a temporary work file to the writing behind, which
-// the first one starts where the platform allows it; false when the block
-// is to be written in place.
-bool WroteBehind(size_t size) {
+void Forget() {
+  for (CacheBlock& block : g_file.cache) block.first = -1;
+}
+
+// The watch of a block's records (ProbeRecord on each, in order).
+void WatchBlock(const char* block, size_t size) { ProbeRecords(block, size / kRecordSize); }
+
+// Takes a block of the first reading, `size` bytes gathered: the watch
+// takes its records, then, for a full block, the writing behind, which the
+// first one starts where the platform allows it, takes the block and its
+// watch to a thread of their own. False when the block is to be written in
+// place. The records are gathered in the one buffer, which stays in this
+// thread's cache, and copied whole to the block that goes.
+bool TookBlock(size_t size) {
+  if (!g_file.reading) return false;
   if (g_file.may_write_behind && size == kWriteBlock) {
     g_file.may_write_behind = false;
-    char* block = nullptr;
-    if (StartWriteBehind(g_file.handle, &block)) {
-      std::memcpy(block, g_file.write_buffer, size);
-      g_file.write_buffer = block;
-      chkio::BeforeProgramEnd(EndWriteBehind);
-    }
+    if (StartWriteBehind(g_file.handle, WatchBlock)) chkio::BeforeProgramEnd(EndWriteBehind);
   }
-  if (!WritingBehind()) return false;
-  HandOver(&g_file.write_buffer, size);
+  if (!WritingBehind()) {
+    WatchBlock(g_file.write_buffer, size);
+    return false;
+  }
+  WriteBehind(g_file.write_buffer, size);
   return true;
 }
 
@@ -200,6 +209,10 @@ void CreateWorkFile(const char* name) {
 
 void FinishReading(chkio::TextReader& reader) {
   EndWriteBehind(true);
+  // The records gathered and not yet written: the watch takes them now,
+  // and the block goes to the file later, as it would have.
+  if (g_file.reading) WatchBlock(g_file.write_buffer, g_file.gathered);
+  g_file.reading = false;
   reader.Close();
 }
 
@@ -234,9 +247,6 @@ void WriteRecord(const DigitString& record) {
 }
 
 namespace {
-
-// The records a run of common lines gathers before the watch takes them.
-constexpr size_t kRunChunk = 512;
 
 // The common line of `Length` digits at `at`, which needs no padding: as
 // DigitLineAt describes it, with its text in `*low` and, for more than
@@ -273,9 +283,7 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
   std::memcpy(&behind_low, record.text, 8);
   std::memcpy(&behind_high, record.text + 8, 2);
   behind_low &= ~kMask;
-  // Each record's value, behind the one not yet watched.
-  uint64_t keys[kRunChunk + 1];
-  size_t held = 0;  // 1 once the first line of the run is taken
+  bool took = false;
   int32_t previous = *current;
   int32_t index = *line_index;
   uint64_t text_low = 0;
@@ -284,13 +292,16 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
     size_t available = 0;
     const unsigned char* at = reader.Ahead(&available);
     char* out = g_file.write_buffer + g_file.gathered;
+    // The lines that fit in the block's room, and no line at or beyond the
+    // count's index.
     size_t room = (kWriteBlock - g_file.gathered) / kRecordSize;
-    size_t limit = held + (room < kRunChunk ? room : kRunChunk);
-    size_t taken = held;
+    size_t lines_left = static_cast<size_t>(count - 1 - index);
+    size_t limit = room < lines_left ? room : lines_left;
+    size_t taken = 0;
     size_t used = 0;
     // A line is taken as ReadDigitLine takes it, 16 bytes readable from
     // its start.
-    while (taken < limit && available - used >= 16 && index < count - 1) {
+    for (; taken < limit && available - used >= 16; ++taken) {
       chkio::TextReader::DigitLine line;
       uint64_t low;
       uint64_t high = 0;
@@ -307,29 +318,22 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
       text_high = Length == 10  ? static_cast<uint16_t>(high)
                   : Length == 9 ? static_cast<uint16_t>((high & 0xFF) | (behind_high & 0xFF00))
                                 : behind_high;
-      char* put = out + (taken - held) * kRecordSize;
+      char* put = out + taken * kRecordSize;
       put[0] = static_cast<char>(Length);
       std::memcpy(put + 1, &text_low, 8);
       std::memcpy(put + 9, &text_high, 2);
-      keys[taken] = static_cast<uint64_t>(line.value);
-      ++taken;
       previous = line.value;
-      ++index;
       used += static_cast<size_t>(line.count) + 2;
     }
-    if (taken == held) break;
+    if (taken == 0) break;
+    took = true;
+    index += static_cast<int32_t>(taken);
     reader.Consume(used);
-    g_file.gathered += (taken - held) * kRecordSize;
-    // The record before the run's first is the one the caller made; every
-    // record but the last is watched here, the last by the caller.
-    if (held == 0) ProbeRecord(record);
-    ProbeDigitRecords(keys, taken - 1);
-    keys[0] = keys[taken - 1];
-    held = 1;
+    g_file.gathered += taken * kRecordSize;
     if (g_file.gathered == kWriteBlock) Flush();
     if (chkio::PendingFailure != 0 || WriteBehindFailed()) break;
   }
-  if (held == 0) return;
+  if (!took) return;
   record.length = static_cast<uint8_t>(Length);
   std::memcpy(record.text, &text_low, 8);
   std::memcpy(record.text + 8, &text_high, 2);
@@ -405,7 +409,6 @@ void ReadRecord(int32_t position, DigitString* record) {
 
 void ResetWorkFile() {
   FinishWriteBehind();
-  g_file.write_buffer = g_file.own_buffer;
   g_file.may_write_behind = false;
   g_file.open = false;
   g_file.postponed = 0;

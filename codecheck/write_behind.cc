@@ -5,9 +5,9 @@
 namespace codecheck {
 
 // Windows builds write in place: a toolchain's threads may not be there.
-bool StartWriteBehind(chkio::Handle, char**) { return false; }
+bool StartWriteBehind(chkio::Handle, void (*)(const char*, size_t)) { return false; }
 bool WritingBehind() { return false; }
-void HandOver(char**, size_t) {}
+void WriteBehind(const char*, size_t) {}
 bool WriteBehindFailed() { return false; }
 chkio::FailureCode FinishWriteBehind() { return 0; }
 
@@ -17,6 +17,7 @@ chkio::FailureCode FinishWriteBehind() { return 0; }
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -24,21 +25,26 @@ chkio::FailureCode FinishWriteBehind() { return 0; }
 namespace codecheck {
 namespace {
 
-// Four blocks: while one is filled, three may wait for or be in the write.
-constexpr unsigned kBlocks = 4;
+// Eight blocks, so that the threads seldom wait for each other.
+constexpr unsigned kBlocks = 8;
 
+// Two threads take each block: one writes it, the other prepares it; a
+// block is free again when both are done with it.
 struct Behind {
   std::mutex mutex;
   std::condition_variable changed;
-  std::thread thread;
+  std::thread writer;
+  std::thread preparer;
   bool running = false;
   bool stopping = false;        // under the mutex
   unsigned handed = 0;          // blocks handed over, under the mutex
-  unsigned written = 0;         // blocks the thread is done with, under the mutex
+  unsigned written = 0;         // blocks the writer is done with, under the mutex
+  unsigned prepared = 0;        // blocks the preparer is done with, under the mutex
   size_t sizes[kBlocks] = {};   // of the blocks handed over and not yet written
   std::atomic<bool> failed{false};
   chkio::FailureCode failure = 0;  // the thread's until it has ended
   chkio::Handle handle = -1;
+  void (*prepare)(const char*, size_t) = nullptr;
   char blocks[kBlocks][kBehindBlock];
 
   ~Behind() { FinishWriteBehind(); }
@@ -46,18 +52,48 @@ struct Behind {
 
 Behind g_behind;
 
+// The blocks not yet free.
+unsigned Taken(const Behind& b) {
+  return b.handed - (b.written < b.prepared ? b.written : b.prepared);
+}
+
+// Waits for the next block that `done` counts; false when there is none
+// and none will come.
+bool NextBlock(unsigned& done, unsigned* next, size_t* size) {
+  Behind& b = g_behind;
+  std::unique_lock<std::mutex> lock(b.mutex);
+  b.changed.wait(lock, [&] { return done != b.handed || b.stopping; });
+  if (done == b.handed) return false;  // stopping, and every block taken
+  *next = done % kBlocks;
+  *size = b.sizes[*next];
+  return true;
+}
+
+// Counts a block done.
+void Done(unsigned& done) {
+  Behind& b = g_behind;
+  {
+    std::lock_guard<std::mutex> lock(b.mutex);
+    ++done;
+  }
+  b.changed.notify_all();
+}
+
+void PrepareBlocks() {
+  Behind& b = g_behind;
+  unsigned next;
+  size_t size;
+  while (NextBlock(b.prepared, &next, &size)) {
+    if (!b.failed.load(std::memory_order_relaxed)) b.prepare(b.blocks[next], size);
+    Done(b.prepared);
+  }
+}
+
 void WriteBlocks() {
   Behind& b = g_behind;
-  for (;;) {
-    unsigned next;
-    size_t size;
-    {
-      std::unique_lock<std::mutex> lock(b.mutex);
-      b.changed.wait(lock, [&] { return b.written != b.handed || b.stopping; });
-      if (b.written == b.handed) return;  // stopping, and every block written
-      next = b.written % kBlocks;
-      size = b.sizes[next];
-    }
+  unsigned next;
+  size_t size;
+  while (NextBlock(b.written, &next, &size)) {
     if (!b.failed.load(std::memory_order_relaxed)) {
       size_t put = 0;
       chkio::FailureCode code = chkio::CurrentPlatform().Write(b.handle, b.blocks[next], size, &put);
@@ -67,46 +103,58 @@ void WriteBlocks() {
         b.failed.store(true, std::memory_order_release);
       }
     }
-    {
-      std::lock_guard<std::mutex> lock(b.mutex);
-      ++b.written;
-    }
-    b.changed.notify_all();
+    Done(b.written);
   }
 }
 
 }  // namespace
 
-bool StartWriteBehind(chkio::Handle handle, char** block) {
+bool StartWriteBehind(chkio::Handle handle, void (*prepare)(const char* block, size_t size)) {
   Behind& b = g_behind;
   if (b.running) return false;
   b.stopping = false;
   b.handed = 0;
   b.written = 0;
+  b.prepared = 0;
   b.failure = 0;
   b.failed.store(false);
   b.handle = handle;
+  b.prepare = prepare;
   try {
-    b.thread = std::thread(WriteBlocks);
+    b.writer = std::thread(WriteBlocks);
   } catch (const std::system_error&) {
     return false;  // the system gave no thread: the caller writes in place
   }
+  try {
+    b.preparer = std::thread(PrepareBlocks);
+  } catch (const std::system_error&) {
+    {
+      std::lock_guard<std::mutex> lock(b.mutex);
+      b.stopping = true;
+    }
+    b.changed.notify_all();
+    b.writer.join();
+    return false;
+  }
   b.running = true;
-  *block = b.blocks[0];
   return true;
 }
 
 bool WritingBehind() { return g_behind.running; }
 
-void HandOver(char** block, size_t size) {
+void WriteBehind(const char* data, size_t size) {
   Behind& b = g_behind;
   std::unique_lock<std::mutex> lock(b.mutex);
-  b.sizes[b.handed % kBlocks] = size;
-  ++b.handed;
-  b.changed.notify_all();
   // The next block is free unless it is the oldest one still in the write.
-  b.changed.wait(lock, [&] { return b.handed - b.written < kBlocks; });
-  *block = b.blocks[b.handed % kBlocks];
+  b.changed.wait(lock, [&] { return Taken(b) < kBlocks; });
+  unsigned next = b.handed % kBlocks;
+  lock.unlock();
+  std::memcpy(b.blocks[next], data, size);
+  lock.lock();
+  b.sizes[next] = size;
+  ++b.handed;
+  lock.unlock();
+  b.changed.notify_all();
 }
 
 bool WriteBehindFailed() { return g_behind.failed.load(std::memory_order_acquire); }
@@ -119,7 +167,8 @@ chkio::FailureCode FinishWriteBehind() {
     b.stopping = true;
   }
   b.changed.notify_all();
-  b.thread.join();
+  b.writer.join();
+  b.preparer.join();
   b.running = false;
   return b.failure;
 }

@@ -14,24 +14,24 @@ namespace codecheck {
 /// The largest block handed over.
 inline constexpr size_t kBehindBlock = 64 * 1024;
 
-/// Starts writing behind to `handle` through the current platform, and puts
-/// a free block of kBehindBlock bytes in `*block`; false, with nothing
-/// started, when no thread could be made.
-bool StartWriteBehind(chkio::Handle handle, char** block);
+/// Starts writing behind to `handle` through the current platform; each
+/// block is first given to `prepare` on the thread that writes it. False,
+/// with nothing started, when no thread could be made.
+bool StartWriteBehind(chkio::Handle handle, void (*prepare)(const char* block, size_t size));
 
 /// Whether writing behind is going on.
 bool WritingBehind();
 
-/// Hands over the block `*block`, `size` bytes of it, and puts a free block
-/// in its place, waiting for one while every block is being written.
-void HandOver(char** block, size_t size);
+/// Hands over the `size` bytes (at most kBehindBlock) at `data` as the next
+/// block, waiting while every block is being written.
+void WriteBehind(const char* data, size_t size);
 
 /// Whether a write behind has failed.
 bool WriteBehindFailed();
 
 /// Waits for every block handed over and ends the thread; the first failed
 /// write's code (101 for a write that took fewer bytes than it was given),
-/// or 0. The block last put in `*block` by HandOver stays the caller's.
+/// or 0.
 chkio::FailureCode FinishWriteBehind();
 
 }  // namespace codecheck
