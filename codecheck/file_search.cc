@@ -174,9 +174,7 @@ void WatchFirstDepth(const SearchRun& run, int32_t count) {
         int32_t records = std::min(kStagingRecords, bounds[i + 1] - at);
         ReadRecords(at, records, buffers.staging);
         IoCheck();
-        for (int32_t k = 0; k < records; ++k) {
-          ProbeFirstDepthRecord(KeyOf(buffers.staging[k], run.length), base);
-        }
+        ProbeFirstDepthRecords(buffers.staging, records, base, KeyOf);
         at += records;
       }
     }

@@ -362,14 +362,23 @@ void StartFirstDepthSlice() {
   std::memset(FirstDepthBits(), 0, (kSliceTexts / 64 + 1) * sizeof(uint64_t));
 }
 
-void ProbeFirstDepthRecord(uint64_t key, uint64_t base) {
-  if (!g_probe.complete) return;
-  uint64_t text = key - base;  // the slice's texts, from 0
-  if (key < base || text >= kSliceTexts) return Stop();
-  uint64_t* word = FirstDepthBits() + (text >> 6);
-  uint64_t bit = uint64_t{1} << (text & 63);
-  if ((*word & bit) != 0 && !AddEvent(0, key)) return;
-  *word |= bit;
+void ProbeFirstDepthRecords(const DigitString* records, int32_t count, uint64_t base,
+                            uint64_t (*key_of)(const DigitString& record, int length)) {
+  uint64_t* const bits = FirstDepthBits();
+  for (int32_t k = 0; k < count && g_probe.complete; ++k) {
+    // The records of nine digits, as the watch of the reading saw them,
+    // at once; any other as `key_of` makes its key.
+    uint64_t key;
+    if (!DigitKey<kFirstDepthFromFile>(reinterpret_cast<const char*>(&records[k]), &key)) {
+      key = key_of(records[k], g_probe.length);
+    }
+    uint64_t text = key - base;  // the slice's texts, from 0
+    if (key < base || text >= kSliceTexts) return Stop();
+    uint64_t* word = bits + (text >> 6);
+    uint64_t bit = uint64_t{1} << (text & 63);
+    if ((*word & bit) != 0 && !AddEvent(0, key)) return;
+    *word |= bit;
+  }
 }
 
 bool ProbeComplete() {

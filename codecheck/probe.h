@@ -51,9 +51,11 @@ bool ProbeLeavesFirstDepth();
 /// Starts a slice of the depth-0 watch, with no text seen.
 void StartFirstDepthSlice();
 
-/// Takes the key of a record of the slice's bucket whose keys begin at
-/// `base`; a key outside the slice ends the watch as incomplete.
-void ProbeFirstDepthRecord(uint64_t key, uint64_t base);
+/// Takes the `count` records of the slice's bucket whose keys begin at
+/// `base`, each record's key as `key_of` gives it; a key outside the slice
+/// ends the watch as incomplete.
+void ProbeFirstDepthRecords(const DigitString* records, int32_t count, uint64_t base,
+                            uint64_t (*key_of)(const DigitString& record, int length));
 
 /// Whether the watch took every record and kept every event; the records
 /// taken so far are then all seen (a slice's meetings are found when it

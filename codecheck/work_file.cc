@@ -254,7 +254,19 @@ namespace {
 template <int Length>
 bool FullLengthLine(const unsigned char* at, chkio::TextReader::DigitLine* line, uint64_t* low,
                     uint64_t* high) {
-  if constexpr (Length > 8) {
+  if constexpr (Length == 9) {
+    uint64_t a;
+    uint16_t line_end;
+    std::memcpy(&a, at, 8);
+    std::memcpy(&line_end, at + 9, 2);
+    uint64_t digits = chkio::DigitBytes(a);
+    auto ninth = static_cast<uint8_t>(at[8] - '0');
+    if (line_end != 0x0A0D || chkio::NotDigitBytes(digits) != 0 || ninth > 9) return false;
+    *line = {static_cast<int32_t>(chkio::DigitsValue(digits, 8) * 10 + ninth), 9, at};
+    *low = a;
+    *high = at[8];
+    return true;
+  } else if constexpr (Length > 8) {
     return false;
   } else {
     constexpr uint64_t kMask = Length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Length)) - 1;
