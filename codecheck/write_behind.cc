@@ -15,6 +15,9 @@ chkio::FailureCode FinishWriteBehind() { return 0; }
 
 #else
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -120,24 +123,32 @@ bool StartWriteBehind(chkio::Handle handle, void (*prepare)(const char* block, s
   b.failed.store(false);
   b.handle = handle;
   b.prepare = prepare;
+  // The threads take no signal, so that an interrupt or a judge's stop
+  // reaches the thread that reads, and breaks off a read that waits.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  bool started = false;
   try {
     b.writer = std::thread(WriteBlocks);
-  } catch (const std::system_error&) {
-    return false;  // the system gave no thread: the caller writes in place
-  }
-  try {
-    b.preparer = std::thread(PrepareBlocks);
-  } catch (const std::system_error&) {
-    {
-      std::lock_guard<std::mutex> lock(b.mutex);
-      b.stopping = true;
+    try {
+      b.preparer = std::thread(PrepareBlocks);
+      started = true;
+    } catch (const std::system_error&) {
+      {
+        std::lock_guard<std::mutex> lock(b.mutex);
+        b.stopping = true;
+      }
+      b.changed.notify_all();
+      b.writer.join();
     }
-    b.changed.notify_all();
-    b.writer.join();
-    return false;
+  } catch (const std::system_error&) {
+    // The system gave no thread: the caller writes in place.
   }
-  b.running = true;
-  return true;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  b.running = started;
+  return started;
 }
 
 bool WritingBehind() { return g_behind.running; }

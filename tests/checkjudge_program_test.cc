@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testsupport/child.h"
@@ -313,6 +314,7 @@ TEST_F(CheckjudgeTest, ATimeoutOrAStopBreaksOffAWaitingRead) {
     bool writer;          // a writer holds the FIFO open
     bool kattis;          // the FIFO is standard input
     int stop_signal;      // sent after 0.5 s; 0: --timeout 0.5 instead
+    int lines = 0;        // lines the writer gives first, of an answer of 100000
   } cases[] = {
       {"open, timeout", false, false, 0},
       {"read, timeout", true, false, 0},
@@ -320,9 +322,25 @@ TEST_F(CheckjudgeTest, ATimeoutOrAStopBreaksOffAWaitingRead) {
       {"read, SIGTERM", true, false, SIGTERM},
       {"open, SIGINT", false, false, SIGINT},
       {"standard input, SIGHUP", true, true, SIGHUP},
+      // Enough lines that the work file is written beside the reading.
+      {"read after 30000 lines, timeout", true, false, 0, 30000},
+      {"read after 30000 lines, SIGTERM", true, false, SIGTERM, 30000},
   };
   for (const Case& c : cases) {
+    WriteFile(files_ / "input", c.lines > 0 ? "100000\n" : kCodeInput);
     int writer = c.writer ? open(fifo.c_str(), O_RDWR) : -1;
+    std::thread lines;
+    if (c.lines > 0) {
+      lines = std::thread([&] {
+        std::string text;
+        for (int i = 0; i < c.lines; ++i) text += std::to_string(100000 + i * 7) + "\n";
+        for (size_t done = 0; done < text.size();) {
+          ssize_t n = write(writer, text.data() + done, text.size() - done);
+          if (n <= 0) break;
+          done += static_cast<size_t>(n);
+        }
+      });
+    }
     testsupport::ChildOptions child = Options();
     std::vector<std::string> arguments;
     if (c.kattis) {
@@ -342,6 +360,7 @@ TEST_F(CheckjudgeTest, ATimeoutOrAStopBreaksOffAWaitingRead) {
     ChildResult result =
         testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments, child);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (lines.joinable()) lines.join();
     if (writer >= 0) close(writer);
     EXPECT_FALSE(result.timed_out) << c.what;
     EXPECT_LT(seconds, 1.5) << c.what;
