@@ -153,29 +153,31 @@ void FindRecords(int length, const uint64_t* keys, int32_t key_count, int32_t co
 }
 
 void WatchFirstDepth(const SearchRun& run, int32_t count) {
-  // Records of bucket b (first digit b) whose next digit is s lie together
-  // from where keys reach b * 10^(L-1) + s * 10^(L-2); slice s takes those
-  // ten runs, one a bucket, in bucket order, so the texts of each bucket
-  // meet those of the buckets before it.
-  const uint64_t bucket_unit = kPowersOfTen[run.length - 1];
-  int32_t bounds[101];
-  for (int i = 0; i < 100; ++i) {
-    bounds[i] = FileLowerBound(run.length, i == 0 ? 0 : bounds[i - 1], count,
-                               (i / 10) * bucket_unit + (i % 10) * kSliceTexts);
+  // Run i: the records whose first L - 7 characters are i (search_parts.h),
+  // from where keys reach i followed by 7 zeros.
+  const int length = run.length;
+  const int runs = static_cast<int>(kPowersOfTen[length - 7]);
+  int32_t bounds[1001];
+  for (int i = 0; i < runs; ++i) {
+    bounds[i] = FileLowerBound(length, i == 0 ? 0 : bounds[i - 1], count, i * kSliceTexts);
   }
-  bounds[100] = count;
+  bounds[runs] = count;
   SearchBuffers& buffers = run.buffers;
-  for (int slice = 0; slice < 10 && ProbeComplete(); ++slice) {
-    StartFirstDepthSlice();
-    for (int bucket = 0; bucket < 10; ++bucket) {
-      int i = bucket * 10 + slice;
-      uint64_t base = bucket * bucket_unit + slice * kSliceTexts;
-      for (int32_t at = bounds[i]; at < bounds[i + 1] && ProbeComplete();) {
-        int32_t records = std::min(kStagingRecords, bounds[i + 1] - at);
-        ReadRecords(at, records, buffers.staging);
-        IoCheck();
-        ProbeFirstDepthRecords(buffers.staging, records, base, KeyOf);
-        at += records;
+  for (int depth = 0; depth < ProbeDepthsFromFile(); ++depth) {
+    const int slices = static_cast<int>(kPowersOfTen[length - 8 - depth]);  // a group's
+    for (int group = 0; group < runs && ProbeComplete(); group += 10 * slices) {
+      for (int slice = 0; slice < slices && ProbeComplete(); ++slice) {
+        StartFirstDepthSlice();
+        for (int bucket = 0; bucket < 10; ++bucket) {
+          int i = group + bucket * slices + slice;
+          for (int32_t at = bounds[i]; at < bounds[i + 1] && ProbeComplete();) {
+            int32_t records = std::min(kStagingRecords, bounds[i + 1] - at);
+            ReadRecords(at, records, buffers.staging);
+            IoCheck();
+            ProbeFromFile(buffers.staging, records, depth, i * kSliceTexts, KeyOf);
+            at += records;
+          }
+        }
       }
     }
   }

@@ -270,10 +270,10 @@ bool DigitKey(const char* record, uint64_t* key) {
   uint64_t digits = chkio::DigitBytes(chunk);
   if (record[0] != Length || (chkio::NotDigitBytes(digits) & kWanted) != 0) return false;
   *key = chkio::DigitsValue(digits, kInWord);
-  if constexpr (Length > 8) {
-    auto ninth = static_cast<uint8_t>(record[9] - '0');
-    if (ninth > 9) return false;
-    *key = *key * 10 + ninth;
+  for (int i = 8; i < Length; ++i) {  // the ninth and tenth characters
+    auto digit = static_cast<uint8_t>(record[1 + i] - '0');
+    if (digit > 9) return false;
+    *key = *key * 10 + digit;
   }
   return true;
 }
@@ -311,8 +311,9 @@ void WatchRecords(const char* records, size_t count) {
 
 using RecordsWatch = void (*)(const char*, size_t);
 constexpr RecordsWatch kRecordWatches[kLongestProbed + 1] = {
-    nullptr,          WatchRecords<1>, WatchRecords<2>, WatchRecords<3>, WatchRecords<4>,
-    WatchRecords<5>, WatchRecords<6>, WatchRecords<7>, WatchRecords<8>, WatchRecords<9>};
+    nullptr,         WatchRecords<1>, WatchRecords<2>, WatchRecords<3>,
+    WatchRecords<4>, WatchRecords<5>, WatchRecords<6>, WatchRecords<7>,
+    WatchRecords<8>, WatchRecords<9>, WatchRecords<10>};
 
 }  // namespace
 
@@ -350,7 +351,7 @@ void ProbeRecords(const char* records, size_t count) {
   if (g_probe.watching) kRecordWatches[g_probe.length](records, count);
 }
 
-bool ProbeLeavesFirstDepth() { return g_probe.length >= kFirstDepthFromFile; }
+int ProbeDepthsFromFile() { return g_probe.length > 8 ? g_probe.length - 8 : 0; }
 
 namespace {
 // The depth-0 watch from the work file keeps its texts where the far
@@ -362,23 +363,32 @@ void StartFirstDepthSlice() {
   std::memset(FirstDepthBits(), 0, (kSliceTexts / 64 + 1) * sizeof(uint64_t));
 }
 
-void ProbeFirstDepthRecords(const DigitString* records, int32_t count, uint64_t base,
-                            uint64_t (*key_of)(const DigitString& record, int length)) {
+namespace {
+template <int Length>
+void WatchFromFile(const DigitString* records, int32_t count, int depth, uint64_t base,
+                   uint64_t (*key_of)(const DigitString& record, int length)) {
   uint64_t* const bits = FirstDepthBits();
   for (int32_t k = 0; k < count && g_probe.complete; ++k) {
-    // The records of nine digits, as the watch of the reading saw them,
-    // at once; any other as `key_of` makes its key.
+    // The records of digits, as the watch of the reading saw them, at
+    // once; any other as `key_of` makes its key.
     uint64_t key;
-    if (!DigitKey<kFirstDepthFromFile>(reinterpret_cast<const char*>(&records[k]), &key)) {
-      key = key_of(records[k], g_probe.length);
+    if (!DigitKey<Length>(reinterpret_cast<const char*>(&records[k]), &key)) {
+      key = key_of(records[k], Length);
     }
     uint64_t text = key - base;  // the slice's texts, from 0
     if (key < base || text >= kSliceTexts) return Stop();
     uint64_t* word = bits + (text >> 6);
     uint64_t bit = uint64_t{1} << (text & 63);
-    if ((*word & bit) != 0 && !AddEvent(0, key)) return;
+    if ((*word & bit) != 0 && !AddEvent(depth, key)) return;
     *word |= bit;
   }
+}
+}  // namespace
+
+void ProbeFromFile(const DigitString* records, int32_t count, int depth, uint64_t base,
+                   uint64_t (*key_of)(const DigitString& record, int length)) {
+  if (g_probe.length == 9) return WatchFromFile<9>(records, count, depth, base, key_of);
+  WatchFromFile<10>(records, count, depth, base, key_of);
 }
 
 bool ProbeComplete() {

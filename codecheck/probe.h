@@ -9,8 +9,9 @@
 // The watch keeps the records as bits, a slice of at most 10^7 keys at a
 // time, and finds a slice's meetings when the records leave it, 64 keys at
 // a time (probe.cc). Records of nine characters would need 10^8 bits for
-// depth 0; the watch leaves that depth out, and it is watched afterwards
-// from the work file, one slice of 10^7 texts at a time (WatchFirstDepth,
+// depth 0, and of ten 10^9 for depth 0 and 10^8 for depth 1; the watch
+// leaves those depths out, and they are watched afterwards from the work
+// file, one slice of 10^7 texts at a time (WatchFirstDepth,
 // file_search.cc).
 #pragma once
 
@@ -22,10 +23,7 @@
 namespace codecheck {
 
 /// The longest records the watch takes.
-inline constexpr int kLongestProbed = 9;
-
-/// Records at least this long have depth 0 watched from the work file.
-inline constexpr int kFirstDepthFromFile = 9;
+inline constexpr int kLongestProbed = 10;
 
 /// The texts after position 1 of one slice of that watch.
 inline constexpr uint64_t kSliceTexts = 10000000;
@@ -45,17 +43,18 @@ void ProbeRecord(const DigitString& record);
 /// them, from `records` on: the same as ProbeRecord on each of them.
 void ProbeRecords(const char* records, size_t count);
 
-/// Whether the watch left depth 0 out, to be watched from the work file.
-bool ProbeLeavesFirstDepth();
+/// How many depths, from depth 0 on, the watch left out, to be watched
+/// from the work file: one for records of nine characters, two for ten.
+int ProbeDepthsFromFile();
 
 /// Starts a slice of the depth-0 watch, with no text seen.
 void StartFirstDepthSlice();
 
-/// Takes the `count` records of the slice's bucket whose keys begin at
-/// `base`, each record's key as `key_of` gives it; a key outside the slice
-/// ends the watch as incomplete.
-void ProbeFirstDepthRecords(const DigitString* records, int32_t count, uint64_t base,
-                            uint64_t (*key_of)(const DigitString& record, int length));
+/// Takes, for the watch of `depth` from the work file, the `count` records
+/// of the slice's bucket whose keys begin at `base`, each record's key as
+/// `key_of` gives it; a key outside the slice ends the watch as incomplete.
+void ProbeFromFile(const DigitString* records, int32_t count, int depth, uint64_t base,
+                   uint64_t (*key_of)(const DigitString& record, int length));
 
 /// Whether the watch took every record and kept every event; the records
 /// taken so far are then all seen (a slice's meetings are found when it

@@ -85,7 +85,7 @@ void PrepareSearch() {
 }
 
 bool CompleteProbe(int32_t count) {
-  if (ProbeComplete() && ProbeLeavesFirstDepth()) {
+  if (ProbeComplete() && ProbeDepthsFromFile() > 0) {
     WatchFirstDepth(SearchRun{ProbeLength(), g_buffers}, count);
   }
   return ProbeComplete();

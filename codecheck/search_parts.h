@@ -92,8 +92,14 @@ void SearchRange(const SearchRun& run, const Range& range, int depth, uint64_t p
 void FindRecords(int length, const uint64_t* keys, int32_t key_count, int32_t count,
                  uint32_t* found);
 
-/// Watches depth 0 of records of nine characters from the `count` records
-/// of the work file, where the watch of the reading left it out.
+/// Watches the depths the watch of the reading left out (the first one of
+/// records of nine characters, the first two of ten) from the `count`
+/// records of the work file. The records that share their first L - 7
+/// characters lie together in a run; for a depth d, a group's records
+/// (their first d characters) whose character d is b and whose next ones
+/// are p make one run, and slice p of the group takes its ten runs, one a
+/// bucket b, in bucket order, so that the last 7 characters of each
+/// bucket's records meet those of the buckets before it.
 void WatchFirstDepth(const SearchRun& run, int32_t count);
 
 // probe_report.cc

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chkio/digits.h"
 #include "chkio/failure.h"
 #include "chkio/report_writer.h"
 #include "codecheck/digit_string.h"
@@ -283,6 +284,32 @@ TEST_F(SearchTest, AgreesWithTheRulesOnRandomAnswers) {
       if (shape.length > kLongestProbed) {
         EXPECT_FALSE(watched);
       }
+    }
+  }
+}
+
+TEST_F(SearchTest, WatchesTheFirstDepthsFromTheWorkFile) {
+  // Records of nine and ten characters whose last eight come from a small
+  // pool, so that many differ only in their first or second character:
+  // the depths the watch takes from the work file.
+  std::mt19937_64 random(77);
+  for (int length : {9, 10}) {
+    const uint64_t heads = chkio::kPowersOfTen[length - 8];
+    for (int round = 0; round < 4; ++round) {
+      std::vector<uint64_t> pool;
+      for (int i = 0; i < 40; ++i) pool.push_back(random() % 100000000);
+      std::set<uint64_t> numbers;
+      while (numbers.size() < 300) {
+        numbers.insert(random() % heads * 100000000 + pool[random() % pool.size()]);
+      }
+      std::vector<DigitString> records =
+          Records(std::vector<uint64_t>(numbers.begin(), numbers.end()), length);
+      ReferenceSearch reference(records);
+      reference.CheckRange(0, static_cast<int32_t>(records.size()) - 1, 0);
+      bool watched = false;
+      ASSERT_EQ(SearchWatched(records, &watched, 64), reference.report()) << length;
+      ASSERT_EQ(ErrorCount, reference.errors());
+      EXPECT_TRUE(watched || reference.errors() > 1000) << length;
     }
   }
 }
