@@ -155,6 +155,16 @@ void EndLine() {
   DeliverIfImmediate();
 }
 
+char* ReportSpace(size_t size) {
+  if (PendingFailure != 0 || !g_report.initialised || !g_report.open || g_report.immediate ||
+      g_report.held + size >= kReportBlockSize) {
+    return nullptr;
+  }
+  return g_report.buffer + g_report.held;
+}
+
+void KeepReportSpace(size_t size) { g_report.held += size; }
+
 void EndWrite() {
   if (!MayWrite()) return;
   DeliverIfImmediate();

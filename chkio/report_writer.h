@@ -34,6 +34,14 @@ void WriteReal(long double value, int16_t width, int16_t decimals);
 /// Ends the line with CR LF; delivers the text when delivery is immediate.
 void EndLine();
 
+/// Room for the next `size` bytes of the report, to be written in place
+/// and then kept with KeepReportSpace(size), for a short text written
+/// whole. nullptr, with nothing done, where the text is to go through
+/// WriteText instead: when nothing may be written, when the report goes to
+/// a terminal, or when the bytes would fill the block held.
+char* ReportSpace(size_t size);
+void KeepReportSpace(size_t size);
+
 /// Ends a group of writes; delivers the text when delivery is immediate.
 void EndWrite();
 

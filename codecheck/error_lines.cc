@@ -47,19 +47,19 @@ void WriteErrorMark(chkio::CallSite where = chkio::CallSite::Here()) {
 }
 
 }  // namespace
-
+void PairLine(int length, uint64_t earlier, uint64_t later, char* out);  // below
 // " --- ERROR --- ", the earlier, a space, the later, a space.
 void ReportPair(int length, uint64_t earlier, uint64_t later) {
-  char line[kMark.size() + 2 * 11];
-  size_t size = static_cast<size_t>(length);
-  std::memcpy(line, kMark.data(), kMark.size());
-  char* at = line + kMark.size();
-  DigitsText(earlier, length, at);
-  at[size] = ' ';
-  DigitsText(later, length, at + size + 1);
-  at[2 * size + 1] = ' ';
-  chkio::WriteText(std::string_view(line, kMark.size() + 2 * size + 2));
-  chkio::EndLine();
+  size_t size = kMark.size() + 2 * static_cast<size_t>(length) + 4;  // with CR LF
+  if (char* space = chkio::ReportSpace(size)) {  // the common case: in place
+    PairLine(length, earlier, later, space);
+    chkio::KeepReportSpace(size);
+  } else {
+    char line[kMark.size() + 2 * 11 + 2];
+    PairLine(length, earlier, later, line);
+    chkio::WriteText(std::string_view(line, size - 2));
+    chkio::EndLine();
+  }
   IoCheck();
   AddError();
 }
@@ -70,6 +70,17 @@ void ReportNegativeRecords(int32_t count) {
     WriteRecordText(RecordAt(position));
     AddError();
   }
+}
+
+// The error line of two records, CR LF included.
+void PairLine(int length, uint64_t earlier, uint64_t later, char* out) {
+  size_t size = static_cast<size_t>(length);
+  std::memcpy(out, kMark.data(), kMark.size());
+  char* at = out + kMark.size();
+  DigitsText(earlier, length, at);
+  at[size] = ' ';
+  DigitsText(later, length, at + size + 1);
+  std::memcpy(at + 2 * size + 1, " \r\n", 3);
 }
 
 }  // namespace codecheck
