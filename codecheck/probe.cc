@@ -45,8 +45,8 @@ struct ProbeState {
   uint64_t slice_start = 0;  // the open slice's first key
   uint64_t lowest = 0;       // its first and last records, from its start
   uint64_t highest = 0;
-  Union near;
-  Union far;
+  Union near_union;
+  Union far_union;
   int event_count = 0;
   uint64_t events[kMostProbeEvents] = {};  // depth << 48 | key
   uint64_t bits[kBitWords] = {};
@@ -229,13 +229,15 @@ void FinishSlice() {
   }
   const int depth = g_probe.slice_depth;
   const uint64_t span = g_probe.span;
-  uint64_t* near = g_probe.bits + kSliceWords;
-  uint64_t* far = g_probe.bits + 2 * kSliceWords;
-  if (going && depth >= 1) going = UnionMeetings(depth - 1, g_probe.near, 10 * span, near, 1, near);
+  uint64_t* near_bits = g_probe.bits + kSliceWords;
+  uint64_t* far_bits = g_probe.bits + 2 * kSliceWords;
+  if (going && depth >= 1) {
+    going = UnionMeetings(depth - 1, g_probe.near_union, 10 * span, near_bits, 1, near_bits);
+  }
   if (going && depth >= 2) {
     int character = static_cast<int>(g_probe.slice_start / span % 10);  // at s - 1
-    going = UnionMeetings(depth - 2, g_probe.far, 100 * span, far, 10,
-                          far + character * kSliceWords);
+    going = UnionMeetings(depth - 2, g_probe.far_union, 100 * span, far_bits, 10,
+                          far_bits + character * kSliceWords);
   }
   if (!going) return;  // a stopped watch keeps nothing
   size_t first = g_probe.lowest / 64;
@@ -329,8 +331,8 @@ void StartProbe(int length) {
   g_probe.slice_depth = length > 6 ? length - 6 : 0;
   g_probe.span = g_probe.watching ? kPowersOfTen[length - g_probe.slice_depth] : 1;
   g_probe.slice_open = false;
-  g_probe.near = Union{};
-  g_probe.far = Union{};
+  g_probe.near_union = Union{};
+  g_probe.far_union = Union{};
   g_probe.event_count = 0;
 }
 

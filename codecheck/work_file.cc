@@ -171,13 +171,16 @@ bool TookBlock(size_t size) {
   if (!g_file.reading) return false;
   if (g_file.may_write_behind && size == kWriteBlock) {
     g_file.may_write_behind = false;
-    if (StartWriteBehind(g_file.handle, WatchBlock)) chkio::BeforeProgramEnd(EndWriteBehind);
+    if (StartWriteBehind(g_file.handle, kWriteBlock, WatchBlock)) {
+      chkio::BeforeProgramEnd(EndWriteBehind);
+    }
   }
+  if (WritingBehind() && size < kWriteBlock) EndWriteBehind(true);  // the blocks before go first
   if (!WritingBehind()) {
     WatchBlock(g_file.write_buffer, size);
     return false;
   }
-  WriteBehind(g_file.write_buffer, size);
+  WriteBehind(g_file.write_buffer);
   return true;
 }
 
@@ -249,8 +252,9 @@ void WriteRecord(const DigitString& record) {
 namespace {
 
 // The common line of `Length` digits at `at`, which needs no padding: as
-// DigitLineAt describes it, with its text in `*low` and, for more than
-// eight, `*high`. False for any other line.
+// DigitLineAt describes it (or, for ten, as ReadNumber and SkipLine read
+// it), with its text in `*low` and, for more than eight, `*high`. False for
+// any other line.
 template <int Length>
 bool FullLengthLine(const unsigned char* at, chkio::TextReader::DigitLine* line, uint64_t* low,
                     uint64_t* high) {
@@ -266,8 +270,27 @@ bool FullLengthLine(const unsigned char* at, chkio::TextReader::DigitLine* line,
     *low = a;
     *high = at[8];
     return true;
-  } else if constexpr (Length > 8) {
-    return false;
+  } else if constexpr (Length == 10) {
+    // Ten digits, as ReadNumber reads them when they make no more than the
+    // largest whole number; SkipLine then takes the CR LF.
+    uint64_t a;
+    uint16_t last_two;
+    uint16_t line_end;
+    std::memcpy(&a, at, 8);
+    std::memcpy(&last_two, at + 8, 2);
+    std::memcpy(&line_end, at + 10, 2);
+    uint64_t digits = chkio::DigitBytes(a);
+    auto ninth = static_cast<uint8_t>(at[8] - '0');
+    auto tenth = static_cast<uint8_t>(at[9] - '0');
+    if (line_end != 0x0A0D || chkio::NotDigitBytes(digits) != 0 || ninth > 9 || tenth > 9) {
+      return false;
+    }
+    uint64_t value = uint64_t{chkio::DigitsValue(digits, 8)} * 100 + ninth * 10 + tenth;
+    if (value > 2147483647u) return false;
+    *line = {static_cast<int32_t>(value), 10, at};
+    *low = a;
+    *high = last_two;
+    return true;
   } else {
     constexpr uint64_t kMask = Length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Length)) - 1;
     uint64_t a;

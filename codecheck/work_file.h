@@ -1,6 +1,9 @@
 // The work file "output2.txt": one 11-byte DigitString record per answer
 // line, written in answer order and then read by position. Writes are
-// gathered into blocks; reads come through a small cache of blocks.
+// gathered into blocks; reads come through a small cache of blocks. The
+// blocks of the first reading go to the watch (probe.h) as they go to the
+// file, and where the platform allows it both happen on threads beside
+// the reading (write_behind.h).
 #pragma once
 
 #include <cstddef>

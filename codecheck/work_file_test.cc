@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chkio/failure.h"
+#include "chkio/text_reader.h"
 #include "testsupport/fault_platform.h"
 #include "testsupport/files.h"
 
@@ -46,6 +47,51 @@ TEST_F(WorkFileTest, KeepsRecordsOfElevenBytesAndReadsThemByPosition) {
   std::string bytes = testsupport::ReadFile("output2.txt");
   ASSERT_EQ(bytes.size(), 5000u * 11);
   EXPECT_EQ(bytes.substr(11 * 7, 11), std::string("\x01" "7\0\0\0\0\0\0\0\0\0", 11));
+}
+
+TEST_F(WorkFileTest, TakesTheCommonLinesThatFollowARecordOfTenCharacters) {
+  // Records of ten characters: lines of ten digits are taken while their
+  // number is a whole number (up to 2147483647), and shorter ones brought
+  // to ten characters; the first line that is none of these, or does not
+  // increase, is left to the reader.
+  struct Case {
+    const char* what;
+    std::string after;       // the lines behind the first, 1000000000
+    int taken;               // how many of them are taken
+    std::string last_text;   // the last record's text
+  };
+  const Case cases[] = {
+      {"ten digits up to the largest number", "1000000007\r\n2147483647\r\n2147483648\r\n", 2,
+       "2147483647"},
+      {"beyond the largest number, whatever it is modulo 2^32", "6294967296\r\n", 0,
+       "1000000000"},
+      {"nine digits are no increase", "999999999\r\n", 0, "1000000000"},
+      {"a line with a blank", "1000000001\r\n1000000002 \r\n", 1, "1000000001"},
+      {"eleven digits", "1000000001\r\n01000000002\r\n", 1, "1000000001"},
+  };
+  for (const Case& c : cases) {
+    testsupport::WriteFile("output.txt", "1000000000\r\n" + c.after + std::string(16, '\n'));
+    static chkio::TextReader reader;
+    reader.Open("output.txt");
+    int32_t current = reader.ReadNumber();
+    reader.SkipLine();
+    DigitString record = Text("1000000000");
+    int32_t index = 0;
+    CreateWorkFile("output2.txt");
+    WriteRecordAndFollowing(reader, record, 10, &current, &index, 100, chkio::CallSite::Here());
+    EXPECT_EQ(index, c.taken) << c.what;
+    EXPECT_EQ(record.view(), c.last_text) << c.what;
+    EXPECT_EQ(std::to_string(current), c.last_text) << c.what;
+    CloseWorkFile();
+    std::string bytes = testsupport::ReadFile("output2.txt");
+    ASSERT_EQ(bytes.size(), 11u * (c.taken + 1)) << c.what;
+    EXPECT_EQ(bytes.substr(bytes.size() - 11), "\x0A" + c.last_text) << c.what;
+    // The reader stands at the first line not taken.
+    size_t at = 12;
+    for (int i = 0; i < c.taken; ++i) at = c.after.find("\r\n", at - 12) + 2 + 12;
+    EXPECT_EQ(reader.Position(), static_cast<int64_t>(at)) << c.what;
+    reader.Close();
+  }
 }
 
 TEST_F(WorkFileTest, AReadBeyondTheLastRecordFailsWith100) {

@@ -14,17 +14,19 @@ namespace codecheck {
 /// The largest block handed over.
 inline constexpr size_t kBehindBlock = 64 * 1024;
 
-/// Starts writing behind to `handle` through the current platform; each
-/// block is first given to `prepare` on the thread that writes it. False,
-/// with nothing started, when no thread could be made.
-bool StartWriteBehind(chkio::Handle handle, void (*prepare)(const char* block, size_t size));
+/// Starts writing behind to `handle` through the current platform, in
+/// blocks of `block_size` bytes (at most kBehindBlock); each block is also
+/// given to `prepare`, on a thread of its own. False, with nothing
+/// started, when no thread could be made.
+bool StartWriteBehind(chkio::Handle handle, size_t block_size,
+                      void (*prepare)(const char* block, size_t size));
 
 /// Whether writing behind is going on.
 bool WritingBehind();
 
-/// Hands over the `size` bytes (at most kBehindBlock) at `data` as the next
-/// block, waiting while every block is being written.
-void WriteBehind(const char* data, size_t size);
+/// Hands over the block at `data` as the next one, waiting while every
+/// block is taken.
+void WriteBehind(const char* data);
 
 /// Whether a write behind has failed.
 bool WriteBehindFailed();
