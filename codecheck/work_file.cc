@@ -444,6 +444,7 @@ void ReadRecord(int32_t position, DigitString* record) {
 
 void ResetWorkFile() {
   FinishWriteBehind();
+  g_file.reading = false;
   g_file.may_write_behind = false;
   g_file.open = false;
   g_file.postponed = 0;
