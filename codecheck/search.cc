@@ -86,6 +86,11 @@ void PrepareSearch() {
 
 bool CompleteProbe(int32_t count) {
   if (ProbeComplete() && ProbeDepthsFromFile() > 0) {
+    // Records of ten characters went to the search before they were
+    // watched: the work file's first record is read where the search read
+    // it first, so that the last block's write, which that read makes, fails
+    // where it failed (CheckRange reads it and goes no deeper than ten).
+    if (ProbeLength() == 10) CheckRange(0, count - 1, 10);
     WatchFirstDepth(SearchRun{ProbeLength(), g_buffers}, count);
   }
   return ProbeComplete();
