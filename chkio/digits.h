@@ -75,6 +75,26 @@ inline int LeadingDigits(const unsigned char* at, uint64_t* value) {
   return count;
 }
 
+/// The value of the `Length` (1 to 10) characters at `text` when they are
+/// all decimal digits: the first eight read at once. Eight bytes from
+/// `text` on must be readable, and all `Length` of them.
+template <int Length>
+inline bool FixedDigits(const unsigned char* text, uint64_t* value) {
+  constexpr int kInWord = Length < 8 ? Length : 8;
+  constexpr uint64_t kWanted = kInWord == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * kInWord)) - 1;
+  uint64_t chunk;
+  std::memcpy(&chunk, text, 8);
+  uint64_t digits = DigitBytes(chunk);
+  if ((NotDigitBytes(digits) & kWanted) != 0) return false;
+  *value = DigitsValue(digits, kInWord);
+  for (int i = 8; i < Length; ++i) {  // the ninth and tenth characters
+    auto digit = static_cast<uint8_t>(text[i] - '0');
+    if (digit > 9) return false;
+    *value = *value * 10 + digit;
+  }
+  return true;
+}
+
 /// a + b in 32-bit two's complement, wrapping as the counts are kept.
 inline int32_t WrappingAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));

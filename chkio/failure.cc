@@ -69,7 +69,6 @@ void AppendHex4(std::string* text, unsigned value) {
 // The interrupt request ends the program like a normal end with exit code
 // 255: the report so far is delivered, and no message is written.
 [[noreturn]] void EndOnInterrupt() {
-  CheckBeforeEnd(false);
   CloseReport();
   Exit(255);
 }

@@ -265,19 +265,8 @@ inline void TakeKey(uint64_t key) {
 // as the work file holds it) when they are all digits.
 template <int Length>
 bool DigitKey(const char* record, uint64_t* key) {
-  constexpr int kInWord = Length < 8 ? Length : 8;
-  constexpr uint64_t kWanted = kInWord == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * kInWord)) - 1;
-  uint64_t chunk;
-  std::memcpy(&chunk, record + 1, 8);
-  uint64_t digits = chkio::DigitBytes(chunk);
-  if (record[0] != Length || (chkio::NotDigitBytes(digits) & kWanted) != 0) return false;
-  *key = chkio::DigitsValue(digits, kInWord);
-  for (int i = 8; i < Length; ++i) {  // the ninth and tenth characters
-    auto digit = static_cast<uint8_t>(record[1 + i] - '0');
-    if (digit > 9) return false;
-    *key = *key * 10 + digit;
-  }
-  return true;
+  return record[0] == Length &&
+         chkio::FixedDigits<Length>(reinterpret_cast<const unsigned char*>(record) + 1, key);
 }
 
 // ProbeRecords for records of `Length` characters: those that stay in the

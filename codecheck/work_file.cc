@@ -258,52 +258,20 @@ namespace {
 template <int Length>
 bool FullLengthLine(const unsigned char* at, chkio::TextReader::DigitLine* line, uint64_t* low,
                     uint64_t* high) {
-  if constexpr (Length == 9) {
-    uint64_t a;
-    uint16_t line_end;
-    std::memcpy(&a, at, 8);
-    std::memcpy(&line_end, at + 9, 2);
-    uint64_t digits = chkio::DigitBytes(a);
-    auto ninth = static_cast<uint8_t>(at[8] - '0');
-    if (line_end != 0x0A0D || chkio::NotDigitBytes(digits) != 0 || ninth > 9) return false;
-    *line = {static_cast<int32_t>(chkio::DigitsValue(digits, 8) * 10 + ninth), 9, at};
-    *low = a;
-    *high = at[8];
-    return true;
-  } else if constexpr (Length == 10) {
-    // Ten digits, as ReadNumber reads them when they make no more than the
-    // largest whole number; SkipLine then takes the CR LF.
-    uint64_t a;
-    uint16_t last_two;
-    uint16_t line_end;
-    std::memcpy(&a, at, 8);
-    std::memcpy(&last_two, at + 8, 2);
-    std::memcpy(&line_end, at + 10, 2);
-    uint64_t digits = chkio::DigitBytes(a);
-    auto ninth = static_cast<uint8_t>(at[8] - '0');
-    auto tenth = static_cast<uint8_t>(at[9] - '0');
-    if (line_end != 0x0A0D || chkio::NotDigitBytes(digits) != 0 || ninth > 9 || tenth > 9) {
-      return false;
-    }
-    uint64_t value = uint64_t{chkio::DigitsValue(digits, 8)} * 100 + ninth * 10 + tenth;
-    if (value > 2147483647u) return false;
-    *line = {static_cast<int32_t>(value), 10, at};
-    *low = a;
-    *high = last_two;
-    return true;
-  } else {
-    constexpr uint64_t kMask = Length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Length)) - 1;
-    uint64_t a;
-    uint16_t line_end;
-    std::memcpy(&a, at, 8);
-    std::memcpy(&line_end, at + Length, 2);
-    uint64_t digits = chkio::DigitBytes(a);
-    if (line_end != 0x0A0D || (chkio::NotDigitBytes(digits) & kMask) != 0) return false;
-    *line = {static_cast<int32_t>(chkio::DigitsValue(digits, Length)), Length, at};
-    *low = a;
-    *high = 0;
-    return true;
+  // Up to nine digits as ReadDigitLine takes them; ten as ReadNumber reads
+  // them while they make no more than the largest whole number, and
+  // SkipLine then the CR LF.
+  uint16_t line_end;
+  uint64_t value;
+  std::memcpy(&line_end, at + Length, 2);
+  if (line_end != 0x0A0D || !chkio::FixedDigits<Length>(at, &value) || value > 2147483647u) {
+    return false;
   }
+  *line = {static_cast<int32_t>(value), Length, at};
+  std::memcpy(low, at, 8);
+  *high = 0;
+  if constexpr (Length > 8) std::memcpy(high, at + 8, Length - 8);
+  return true;
 }
 
 // WriteRecordAndFollowing for records of `Length` characters.
