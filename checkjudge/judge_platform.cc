@@ -155,6 +155,12 @@ chkio::FailureCode JudgePlatform::Remove(const char* name) {
   return inner_.Remove(path.c_str());
 }
 
+int JudgePlatform::OpenScratch(const char* directory) {
+  // Beside the work file, in the run directory, once the work file made it.
+  if (directory_.empty()) return -1;
+  return inner_.OpenScratch((directory_ + "/" + directory).c_str());
+}
+
 chkio::FailureCode JudgePlatform::ReadStream(Stream& stream, char* buffer, size_t size,
                                              long* count) {
   std::string error;

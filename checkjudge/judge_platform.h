@@ -55,6 +55,7 @@ class JudgePlatform final : public chkio::Platform {
   bool IsCharDevice(chkio::Handle) override { return false; }
   // The checker's own files are the inner platform's.
   bool MayWriteBehind() override { return inner_.MayWriteBehind(); }
+  int OpenScratch(const char* directory) override;
   chkio::ClockTime TimeOfDay() override { return inner_.TimeOfDay(); }
   volatile std::sig_atomic_t* InterruptFlag() override { return StopFlag(); }
   [[noreturn]] void Exit(int exit_code) override;

@@ -90,6 +90,12 @@ class Platform {
   /// program goes on with the other operations.
   virtual bool MayWriteBehind() { return false; }
 
+  /// A file with no name in `directory`, for data the program writes and
+  /// reads back on its own, with the system's positioned reads and writes:
+  /// a POSIX descriptor, or -1 where there is none. Nothing of it is left
+  /// once it is closed or the program ends, however it ends.
+  virtual int OpenScratch(const char* /*directory*/) { return -1; }
+
   /// The local time of day.
   virtual ClockTime TimeOfDay() = 0;
 

@@ -195,6 +195,16 @@ class PosixPlatform final : public Platform {
 
   bool MayWriteBehind() override { return true; }
 
+  int OpenScratch(const char* directory) override {
+#ifdef O_TMPFILE
+    // Never a name, so that not even a killed run leaves one behind.
+    return open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#else
+    (void)directory;
+    return -1;
+#endif
+  }
+
   bool IsCharDevice(Handle handle) override {
     struct stat info;
     return fstat(handle, &info) == 0 && S_ISCHR(info.st_mode);

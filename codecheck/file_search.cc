@@ -183,4 +183,8 @@ void WatchFirstDepth(const SearchRun& run, int32_t count) {
   }
 }
 
+void ReadFirstRunBound(const SearchRun& run, int32_t count) {
+  FileLowerBound(run.length, 0, count, 0);
+}
+
 }  // namespace codecheck

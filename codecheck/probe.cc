@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "chkio/digits.h"
+#include "chkio/platform.h"
+#include "codecheck/scratch_file.h"
 
 namespace codecheck {
 namespace {
@@ -26,6 +28,17 @@ constexpr size_t kSliceWords = kSliceKeys / 64 + 3;
 constexpr size_t kBitWords = 12 * kSliceWords;
 static_assert(kSliceTexts / 64 + 1 <= 10 * kSliceWords);
 
+// Records of nine characters or more: the union of a depth d below s - 2
+// would take 10^7 bits or more. Given a scratch file, the watch keeps those
+// unions there, each slice's at a region of 10^6 bits of its own: the
+// region of the slice's first s characters but the one at d, so that the
+// slices of one group at depth d that share everything but that character
+// share a region, and no region is ever another group's.
+constexpr int64_t kRegionBytes = kSliceKeys / 8;
+static_assert(kSliceKeys % 64 == 0);
+// A region is read, joined and written back this many words at a time.
+constexpr size_t kRegionPartWords = 8192;
+
 // A union and the group of slices it holds.
 struct Union {
   bool open = false;
@@ -47,9 +60,12 @@ struct ProbeState {
   uint64_t highest = 0;
   Union near_union;
   Union far_union;
+  int scratch = -1;         // the scratch file, or -1
+  int scratch_depths = 0;   // the depths from 0 on whose unions it holds
   int event_count = 0;
   uint64_t events[kMostProbeEvents] = {};  // depth << 48 | key
   uint64_t bits[kBitWords] = {};
+  uint64_t region_part[kRegionPartWords] = {};
 };
 
 ProbeState g_probe;
@@ -213,6 +229,55 @@ bool UnionMeetings(int depth, Union& held, uint64_t width, uint64_t* first, int 
   return true;
 }
 
+// Ends the use of the scratch file: the depths it held go back to the watch
+// from the work file, which finds their meetings anew.
+void DropScratch() {
+  if (g_probe.scratch >= 0) CloseScratch(g_probe.scratch);
+  g_probe.scratch = -1;
+  const int depths = g_probe.scratch_depths;
+  g_probe.scratch_depths = 0;
+  int kept = 0;
+  for (int i = 0; i < g_probe.event_count; ++i) {
+    if (static_cast<int>(g_probe.events[i] >> 48) >= depths) {
+      g_probe.events[kept++] = g_probe.events[i];
+    }
+  }
+  g_probe.event_count = kept;
+}
+
+// The meetings of the open slice at `depth` with the earlier slices of its
+// group at that depth, whose union the scratch file holds; the slice then
+// joins them. A failed read or write drops the scratch file.
+bool ScratchMeetings(int depth) {
+  const int s = g_probe.slice_depth;
+  const uint64_t slice = g_probe.slice_start / g_probe.span;  // its first s characters
+  const uint64_t below = kPowersOfTen[s - 1 - depth];         // the place of the one at depth
+  const uint64_t region = slice / (below * 10) * below + slice % below;
+  const int64_t start = (depth * static_cast<int64_t>(kPowersOfTen[s - 1]) +
+                         static_cast<int64_t>(region)) * kRegionBytes;
+  const uint64_t* bits = g_probe.bits;
+  uint64_t* part = g_probe.region_part;
+  const size_t last = g_probe.highest / 64;
+  for (size_t w = g_probe.lowest / 64; w <= last; w += kRegionPartWords) {
+    size_t words = last + 1 - w < kRegionPartWords ? last + 1 - w : kRegionPartWords;
+    int64_t at = start + static_cast<int64_t>(w * sizeof(uint64_t));
+    if (!ReadScratch(g_probe.scratch, at, part, words * sizeof(uint64_t))) {
+      DropScratch();
+      return true;
+    }
+    for (size_t i = 0; i < words; ++i) {
+      uint64_t met = bits[w + i] & part[i];
+      if (met != 0 && !AddEvents(depth, (w + i) * 64, met)) return false;
+      part[i] |= bits[w + i];
+    }
+    if (!WriteScratch(g_probe.scratch, at, part, words * sizeof(uint64_t))) {
+      DropScratch();
+      return true;
+    }
+  }
+  return true;
+}
+
 // Finds the meetings of the open slice and clears it.
 void FinishSlice() {
   if (!g_probe.slice_open) return;
@@ -238,6 +303,9 @@ void FinishSlice() {
     int character = static_cast<int>(g_probe.slice_start / span % 10);  // at s - 1
     going = UnionMeetings(depth - 2, g_probe.far_union, 100 * span, far_bits, 10,
                           far_bits + character * kSliceWords);
+  }
+  for (int d = g_probe.scratch_depths - 1; going && d >= 0 && g_probe.scratch >= 0; --d) {
+    going = ScratchMeetings(d);
   }
   if (!going) return;  // a stopped watch keeps nothing
   size_t first = g_probe.lowest / 64;
@@ -309,9 +377,13 @@ constexpr RecordsWatch kRecordWatches[kLongestProbed + 1] = {
 }  // namespace
 
 void StartProbe(int length) {
+  if (g_probe.scratch >= 0) CloseScratch(g_probe.scratch);
+  g_probe.scratch = -1;
+  g_probe.scratch_depths = 0;
   // Every bitmap is cleared whatever the length, so a run takes the same
   // memory whatever the answer.
   std::memset(g_probe.bits, 0, sizeof g_probe.bits);
+  std::memset(g_probe.region_part, 0, sizeof g_probe.region_part);
   std::memset(g_probe.events, 0, sizeof g_probe.events);
   g_probe.length = length;
   g_probe.watching = length >= 1 && length <= kLongestProbed;
@@ -323,6 +395,16 @@ void StartProbe(int length) {
   g_probe.near_union = Union{};
   g_probe.far_union = Union{};
   g_probe.event_count = 0;
+}
+
+void OpenProbeScratch() {
+  // Only before the first record: the scratch file holds every slice.
+  if (g_probe.scratch >= 0 || !g_probe.watching || g_probe.have_previous ||
+      ProbeDepthsFromFile() == 0) {
+    return;
+  }
+  g_probe.scratch = chkio::CurrentPlatform().OpenScratch(".");
+  if (g_probe.scratch >= 0) g_probe.scratch_depths = ProbeDepthsFromFile();
 }
 
 void ProbeRecord(const DigitString& record) {
@@ -342,7 +424,9 @@ void ProbeRecords(const char* records, size_t count) {
   if (g_probe.watching) kRecordWatches[g_probe.length](records, count);
 }
 
-int ProbeDepthsFromFile() { return g_probe.length > 8 ? g_probe.length - 8 : 0; }
+int ProbeDepthsFromFile() {
+  return g_probe.length > 8 ? g_probe.length - 8 - g_probe.scratch_depths : 0;
+}
 
 namespace {
 // The depth-0 watch from the work file keeps its texts where the far
@@ -384,6 +468,9 @@ void ProbeFromFile(const DigitString* records, int32_t count, int depth, uint64_
 
 bool ProbeComplete() {
   if (g_probe.watching) FinishSlice();
+  // The records are all taken: the scratch file is done with.
+  if (g_probe.scratch >= 0) CloseScratch(g_probe.scratch);
+  g_probe.scratch = -1;
   return g_probe.complete;
 }
 

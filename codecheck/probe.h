@@ -6,13 +6,14 @@
 // when the watch saw every record and kept every event, the events alone
 // give the search's error lines (probe_report.cc).
 //
-// The watch keeps the records as bits, a slice of at most 10^7 keys at a
+// The watch keeps the records as bits, a slice of at most 10^6 keys at a
 // time, and finds a slice's meetings when the records leave it, 64 keys at
 // a time (probe.cc). Records of nine characters would need 10^8 bits for
-// depth 0, and of ten 10^9 for depth 0 and 10^8 for depth 1; the watch
-// leaves those depths out, and they are watched afterwards from the work
-// file, one slice of 10^7 texts at a time (WatchFirstDepth,
-// file_search.cc).
+// depth 0, and of ten 10^9 for depth 0 and 10^8 for depth 1: the watch
+// keeps those in a scratch file where the platform gives one; otherwise,
+// or when the scratch file fails, it leaves those depths out, and they are
+// watched afterwards from the work file, one slice of 10^7 texts at a time
+// (WatchFirstDepth, file_search.cc).
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,11 @@ inline constexpr int kMostProbeEvents = 13107;
 /// kLongestProbed is not watched.
 void StartProbe(int length);
 
+/// Opens a scratch file (Platform::OpenScratch, beside the work file) for
+/// the watch just started, when it would leave depths out and the platform
+/// gives one; the watch closes it when it no longer needs it.
+void OpenProbeScratch();
+
 /// Takes the next record. A record that is not a digit text of the length,
 /// or not above the one before, ends the watch as incomplete.
 void ProbeRecord(const DigitString& record);
@@ -44,7 +50,8 @@ void ProbeRecord(const DigitString& record);
 void ProbeRecords(const char* records, size_t count);
 
 /// How many depths, from depth 0 on, the watch left out, to be watched
-/// from the work file: one for records of nine characters, two for ten.
+/// from the work file: with no scratch file, one for records of nine
+/// characters and two for ten; none when the scratch file held them.
 int ProbeDepthsFromFile();
 
 /// Starts a slice of the depth-0 watch, with no text seen.
@@ -58,7 +65,7 @@ void ProbeFromFile(const DigitString* records, int32_t count, int depth, uint64_
 
 /// Whether the watch took every record and kept every event; the records
 /// taken so far are then all seen (a slice's meetings are found when it
-/// ends, and this ends the last one).
+/// ends, and this ends the last one, and closes the scratch file).
 bool ProbeComplete();
 
 /// One meeting: the depth and the later record's key.

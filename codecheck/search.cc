@@ -85,13 +85,19 @@ void PrepareSearch() {
 }
 
 bool CompleteProbe(int32_t count) {
-  if (ProbeComplete() && ProbeDepthsFromFile() > 0) {
-    // Records of ten characters went to the search before they were
-    // watched: the work file's first record is read where the search read
-    // it first, so that the last block's write, which that read makes, fails
-    // where it failed (CheckRange reads it and goes no deeper than ten).
+  if (ProbeComplete() && ProbeLength() >= 9) {
+    // The first read of the work file after the reading writes its last
+    // block, so it is made where it always was, whether or not the scratch
+    // file held the depths left out. Records of ten characters went to the
+    // search before they were watched: their first read is the search's
+    // (CheckRange reads the first record and goes no deeper than ten).
+    SearchRun run{ProbeLength(), g_buffers};
     if (ProbeLength() == 10) CheckRange(0, count - 1, 10);
-    WatchFirstDepth(SearchRun{ProbeLength(), g_buffers}, count);
+    if (ProbeDepthsFromFile() > 0) {
+      WatchFirstDepth(run, count);
+    } else if (ProbeLength() == 9) {
+      ReadFirstRunBound(run, count);
+    }
   }
   return ProbeComplete();
 }

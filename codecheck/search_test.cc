@@ -1,6 +1,10 @@
 #include "codecheck/search.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <optional>
@@ -131,12 +135,13 @@ class SearchTest : public ::testing::Test {
   // were written: the watch's events when it kept them all, otherwise the
   // search. `watched` tells which it was. With a `run`, the records go to
   // the watch in runs of that many, as the reading hands it the records of
-  // a block.
+  // a block. With `scratch`, the watch is given its scratch file.
   std::string SearchWatched(const std::vector<DigitString>& records, bool* watched,
-                            size_t run = 0) {
+                            size_t run = 0, bool scratch = false) {
     chkio::CreateReport("res.txt");
     CreateWorkFile("output2.txt");
     StartProbe(records.empty() ? 0 : records[0].length);
+    if (scratch) OpenProbeScratch();
     for (const DigitString& record : records) WriteRecord(record);
     for (size_t i = 0; i < records.size();) {
       if (run == 0) {
@@ -288,28 +293,78 @@ TEST_F(SearchTest, AgreesWithTheRulesOnRandomAnswers) {
   }
 }
 
-TEST_F(SearchTest, WatchesTheFirstDepthsFromTheWorkFile) {
+#if !defined(_WIN32)
+// Limits the size of every file the test writes for as long as it lives;
+// a write past the limit fails (EFBIG) instead of ending the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+#endif
+
+TEST_F(SearchTest, WatchesTheFirstDepthsInAScratchFileOrFromTheWorkFile) {
   // Records of nine and ten characters whose last eight come from a small
-  // pool, so that many differ only in their first or second character:
-  // the depths the watch takes from the work file.
+  // pool, so that many differ only in their first or second character: the
+  // depths that the watch keeps in its scratch file, or else takes from the
+  // work file afterwards. The scratch file that fails (a size limit that
+  // its last region passes, reached with the last record, after the
+  // meetings before it were found there) hands them back to the work file.
+  enum class Scratch { kNone, kWorking, kFailing };
+#if defined(_WIN32)
+  const Scratch ways[] = {Scratch::kNone};  // Windows builds have no scratch file
+#else
+  const Scratch ways[] = {Scratch::kNone, Scratch::kWorking, Scratch::kFailing};
+#endif
   std::mt19937_64 random(77);
-  for (int length : {9, 10}) {
-    const uint64_t heads = chkio::kPowersOfTen[length - 8];
-    for (int round = 0; round < 4; ++round) {
-      std::vector<uint64_t> pool;
-      for (int i = 0; i < 40; ++i) pool.push_back(random() % 100000000);
-      std::set<uint64_t> numbers;
-      while (numbers.size() < 300) {
-        numbers.insert(random() % heads * 100000000 + pool[random() % pool.size()]);
+  for (Scratch scratch : ways) {
+    for (int length : {9, 10}) {
+      const uint64_t heads = chkio::kPowersOfTen[length - 8];
+      // The last region of the deepest depth kept there: the last record's.
+      [[maybe_unused]] const uint64_t last_region = (length == 9 ? 99 : 1999) * uint64_t{125000};
+      for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(testing::Message() << "length " << length << ", scratch "
+                                        << static_cast<int>(scratch) << ", round " << round);
+        std::vector<uint64_t> pool;
+        for (int i = 0; i < 40; ++i) pool.push_back(random() % 99000000);
+        std::set<uint64_t> numbers;
+        while (numbers.size() < 300) {
+          numbers.insert(random() % heads * 100000000 + pool[random() % pool.size()]);
+        }
+        numbers.insert(chkio::kPowersOfTen[length] - 1);
+        std::vector<DigitString> records =
+            Records(std::vector<uint64_t>(numbers.begin(), numbers.end()), length);
+        ReferenceSearch reference(records);
+        reference.CheckRange(0, static_cast<int32_t>(records.size()) - 1, 0);
+        bool watched = false;
+        std::string report;
+        {
+#if !defined(_WIN32)
+          std::optional<FileSizeLimit> limit;
+          if (scratch == Scratch::kFailing) limit.emplace(static_cast<rlim_t>(last_region));
+#endif
+          report = SearchWatched(records, &watched, 64, scratch != Scratch::kNone);
+        }
+        ASSERT_EQ(report, reference.report());
+        ASSERT_EQ(ErrorCount, reference.errors());
+        EXPECT_TRUE(watched || reference.errors() > 1000);
+        if (watched) {
+          EXPECT_EQ(ProbeDepthsFromFile(), scratch == Scratch::kWorking ? 0 : length - 8);
+        }
       }
-      std::vector<DigitString> records =
-          Records(std::vector<uint64_t>(numbers.begin(), numbers.end()), length);
-      ReferenceSearch reference(records);
-      reference.CheckRange(0, static_cast<int32_t>(records.size()) - 1, 0);
-      bool watched = false;
-      ASSERT_EQ(SearchWatched(records, &watched, 64), reference.report()) << length;
-      ASSERT_EQ(ErrorCount, reference.errors());
-      EXPECT_TRUE(watched || reference.errors() > 1000) << length;
     }
   }
 }

@@ -72,14 +72,16 @@ bool Usable() {
   return chkio::PendingFailure == 0;
 }
 
-// Makes the newly opened `handle` the work file, empty.
-void Begin(chkio::Handle handle) {
+// Makes the newly opened `handle` the work file, empty: for the first reading or another.
+void Begin(chkio::Handle handle, bool first_reading) {
   g_file.open = true;
   g_file.handle = handle;
   g_file.gathered = 0;
-  g_file.reading = false;
-  g_file.may_write_behind = false;
+  g_file.reading = first_reading;
+  g_file.may_write_behind = first_reading && CurrentPlatform().MayWriteBehind();
   Forget();
+  // The watch's scratch file last, so that it takes no descriptor the answer or this one needs.
+  if (first_reading) OpenProbeScratch();
 }
 
 // Removes the temporary name, at the program's end: a failed removal leaves
@@ -102,9 +104,7 @@ void CreateWorkFileFor(const char* name) {
     return;
   }
   chkio::AtProgramEnd(RemoveTemporary);
-  Begin(handle);
-  g_file.reading = true;
-  g_file.may_write_behind = CurrentPlatform().MayWriteBehind();
+  Begin(handle, true);
 }
 
 bool PostponeWorkFileFailure(chkio::CallSite where) {
@@ -207,7 +207,7 @@ void CreateWorkFile(const char* name) {
     StoreFailure(code);
     return;
   }
-  Begin(handle);
+  Begin(handle, false);
 }
 
 void FinishReading(chkio::TextReader& reader) {
