@@ -38,6 +38,9 @@ constexpr int64_t kRegionBytes = kSliceKeys / 8;
 static_assert(kSliceKeys % 64 == 0);
 // A region is read, joined and written back this many words at a time.
 constexpr size_t kRegionPartWords = 8192;
+// The regions of records of ten characters: 10^3 for each of two depths.
+constexpr int kMostRegions = 2000;
+static_assert((kLongestProbed - 8) * kPowersOfTen[kLongestProbed - 7] <= kMostRegions);
 
 // A union and the group of slices it holds.
 struct Union {
@@ -62,6 +65,7 @@ struct ProbeState {
   Union far_union;
   int scratch = -1;         // the scratch file, or -1
   int scratch_depths = 0;   // the depths from 0 on whose unions it holds
+  bool region_written[kMostRegions] = {};  // so that an empty one is not read
   int event_count = 0;
   uint64_t events[kMostProbeEvents] = {};  // depth << 48 | key
   uint64_t bits[kBitWords] = {};
@@ -252,16 +256,22 @@ bool ScratchMeetings(int depth) {
   const int s = g_probe.slice_depth;
   const uint64_t slice = g_probe.slice_start / g_probe.span;  // its first s characters
   const uint64_t below = kPowersOfTen[s - 1 - depth];         // the place of the one at depth
-  const uint64_t region = slice / (below * 10) * below + slice % below;
-  const int64_t start = (depth * static_cast<int64_t>(kPowersOfTen[s - 1]) +
-                         static_cast<int64_t>(region)) * kRegionBytes;
+  const int region = static_cast<int>(depth * kPowersOfTen[s - 1] +
+                                      slice / (below * 10) * below + slice % below);
+  const int64_t start = region * kRegionBytes;
+  // A region not written yet is read as the zeros it holds, without the
+  // system's help: it would make and clear pages for the hole.
+  const bool written = g_probe.region_written[region];
+  g_probe.region_written[region] = true;
   const uint64_t* bits = g_probe.bits;
   uint64_t* part = g_probe.region_part;
   const size_t last = g_probe.highest / 64;
   for (size_t w = g_probe.lowest / 64; w <= last; w += kRegionPartWords) {
     size_t words = last + 1 - w < kRegionPartWords ? last + 1 - w : kRegionPartWords;
     int64_t at = start + static_cast<int64_t>(w * sizeof(uint64_t));
-    if (!ReadScratch(g_probe.scratch, at, part, words * sizeof(uint64_t))) {
+    if (!written) {
+      std::memset(part, 0, words * sizeof(uint64_t));
+    } else if (!ReadScratch(g_probe.scratch, at, part, words * sizeof(uint64_t))) {
       DropScratch();
       return true;
     }
@@ -380,6 +390,7 @@ void StartProbe(int length) {
   if (g_probe.scratch >= 0) CloseScratch(g_probe.scratch);
   g_probe.scratch = -1;
   g_probe.scratch_depths = 0;
+  std::memset(g_probe.region_written, 0, sizeof g_probe.region_written);
   // Every bitmap is cleared whatever the length, so a run takes the same
   // memory whatever the answer.
   std::memset(g_probe.bits, 0, sizeof g_probe.bits);

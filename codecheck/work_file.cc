@@ -274,6 +274,29 @@ bool FullLengthLine(const unsigned char* at, chkio::TextReader::DigitLine* line,
   return true;
 }
 
+// The same for a common line of `Length - 1` digits, which takes one "0"
+// in front: the text is the digits as they stand, one byte on.
+template <int Length>
+bool ShortByOneLine(const unsigned char* at, chkio::TextReader::DigitLine* line, uint64_t* low,
+                    uint64_t* high) {
+  if constexpr (Length < 2) {
+    return false;
+  } else {
+    uint16_t line_end;
+    uint64_t value;
+    std::memcpy(&line_end, at + Length - 1, 2);
+    if (line_end != 0x0A0D || !chkio::FixedDigits<Length - 1>(at, &value)) return false;
+    *line = {static_cast<int32_t>(value), Length - 1, at};
+    uint64_t first;
+    uint16_t rest;
+    std::memcpy(&first, at, 8);
+    std::memcpy(&rest, at + 7, 2);
+    *low = first << 8 | '0';  // the first byte of the text is the lowest
+    *high = rest;
+    return true;
+  }
+}
+
 // WriteRecordAndFollowing for records of `Length` characters.
 template <int Length>
 void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* current,
@@ -308,7 +331,8 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
       chkio::TextReader::DigitLine line;
       uint64_t low;
       uint64_t high = 0;
-      if (!FullLengthLine<Length>(at + used, &line, &low, &high)) {
+      if (!FullLengthLine<Length>(at + used, &line, &low, &high) &&
+          !ShortByOneLine<Length>(at + used, &line, &low, &high)) {
         if (!chkio::TextReader::DigitLineAt(at + used, &line) || line.count > Length) break;
         uint64_t a;
         uint64_t b;
