@@ -155,10 +155,10 @@ chkio::FailureCode JudgePlatform::Remove(const char* name) {
   return inner_.Remove(path.c_str());
 }
 
-int JudgePlatform::OpenScratch(const char* directory) {
-  // Beside the work file, in the run directory, once the work file made it.
-  if (directory_.empty()) return -1;
-  return inner_.OpenScratch((directory_ + "/" + directory).c_str());
+int JudgePlatform::OpenScratch(const char*) {
+  // Where the run directory is made: the work file's name and that
+  // directory may be gone already, and a file with no name needs neither.
+  return inner_.OpenScratch(workdir_.c_str());
 }
 
 chkio::FailureCode JudgePlatform::ReadStream(Stream& stream, char* buffer, size_t size,

@@ -378,24 +378,27 @@ TEST_F(CheckjudgeTest, ATimeoutOrAStopBreaksOffAWaitingRead) {
 }
 
 // SIGKILL gives checkjudge no chance to clean up: the work file has lost
-// its name, and the run directory with it, before the answer is read.
+// its name, and the run directory with it, before the answer is read; the
+// scratch file of a long answer (more than 10^7 + 1 lines) never had one.
 TEST_F(CheckjudgeTest, SigkillLeavesNothingBehind) {
   SKIP_FOR_WINDOWS_PROGRAMS("POSIX signals");
-  std::string fifo = files_ / "fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  WriteFile(files_ / "input", kCodeInput);
-  int writer = open(fifo.c_str(), O_RDWR);
-  ASSERT_GE(writer, 0);
-  ASSERT_EQ(write(writer, "0\r\n19\r\n", 7), 7);
-  testsupport::ChildOptions child = Options();
-  child.interrupt_after_seconds = 0.5;
-  child.interrupt_signal = SIGKILL;
-  ChildResult result = testsupport::RunCheckjudge(CHECKJUDGE_PATH,
-                                               {"ejudge", "codecheck", files_ / "input", fifo},
-                                               child);
-  close(writer);
-  EXPECT_EQ(result.signal, SIGKILL);
-  // TearDown finds TMPDIR empty.
+  for (const std::string& input : {kCodeInput, std::string("10000002\r\n")}) {
+    std::string fifo = files_ / "fifo";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    WriteFile(files_ / "input", input);
+    int writer = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "0\r\n19\r\n", 7), 7);
+    testsupport::ChildOptions child = Options();
+    child.interrupt_after_seconds = 0.5;
+    child.interrupt_signal = SIGKILL;
+    ChildResult result = testsupport::RunCheckjudge(
+        CHECKJUDGE_PATH, {"ejudge", "codecheck", files_ / "input", fifo}, child);
+    close(writer);
+    EXPECT_EQ(result.signal, SIGKILL) << input;
+    EXPECT_TRUE(testsupport::ListDirectory(tmp_.path()).empty()) << "left in TMPDIR: " << input;
+  }
 }
 
 // A contestant's dense answer gives a report of millions of lines: the
