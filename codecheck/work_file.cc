@@ -251,42 +251,39 @@ void WriteRecord(const DigitString& record) {
 
 namespace {
 
-// The common line of `Length` digits at `at`, which needs no padding: as
-// DigitLineAt describes it (or, for ten, as ReadNumber and SkipLine read
-// it), with its text in `*low` and, for more than eight, `*high`. False for
-// any other line.
+// The text of a common line of `Length` digits at `at`, which needs no
+// padding, in `*low` and, for more than eight, `*high`, as DigitLineAt
+// would take it (ten digits as ReadNumber and SkipLine read them, which the
+// caller checks against the largest whole number). False for any other line.
 template <int Length>
-bool FullLengthLine(const unsigned char* at, chkio::TextReader::DigitLine* line, uint64_t* low,
-                    uint64_t* high) {
-  // Up to nine digits as ReadDigitLine takes them; ten as ReadNumber reads
-  // them while they make no more than the largest whole number, and
-  // SkipLine then the CR LF.
+bool FullLengthLine(const unsigned char* at, uint64_t* low, uint64_t* high) {
+  constexpr int kInWord = Length < 8 ? Length : 8;
+  constexpr uint64_t kWanted = kInWord == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * kInWord)) - 1;
   uint16_t line_end;
-  uint64_t value;
+  uint64_t chunk;
   std::memcpy(&line_end, at + Length, 2);
-  if (line_end != 0x0A0D || !chkio::FixedDigits<Length>(at, &value) || value > 2147483647u) {
+  std::memcpy(&chunk, at, 8);
+  if (line_end != 0x0A0D || (chkio::NotDigitBytes(chkio::DigitBytes(chunk)) & kWanted) != 0) {
     return false;
   }
-  *line = {static_cast<int32_t>(value), Length, at};
-  std::memcpy(low, at, 8);
+  *low = chunk;
   *high = 0;
-  if constexpr (Length > 8) std::memcpy(high, at + 8, Length - 8);
+  for (int i = 8; i < Length; ++i) {  // the ninth and tenth characters
+    if (static_cast<unsigned>(at[i] - '0') > 9) return false;
+    *high |= uint64_t{at[i]} << (8 * (i - 8));
+  }
   return true;
 }
 
 // The same for a common line of `Length - 1` digits, which takes one "0"
 // in front: the text is the digits as they stand, one byte on.
 template <int Length>
-bool ShortByOneLine(const unsigned char* at, chkio::TextReader::DigitLine* line, uint64_t* low,
-                    uint64_t* high) {
+bool ShortByOneLine(const unsigned char* at, uint64_t* low, uint64_t* high) {
   if constexpr (Length < 2) {
     return false;
   } else {
-    uint16_t line_end;
-    uint64_t value;
-    std::memcpy(&line_end, at + Length - 1, 2);
-    if (line_end != 0x0A0D || !chkio::FixedDigits<Length - 1>(at, &value)) return false;
-    *line = {static_cast<int32_t>(value), Length - 1, at};
+    uint64_t digits;
+    if (!FullLengthLine<Length - 1>(at, &digits, high)) return false;
     uint64_t first;
     uint16_t rest;
     std::memcpy(&first, at, 8);
@@ -297,10 +294,43 @@ bool ShortByOneLine(const unsigned char* at, chkio::TextReader::DigitLine* line,
   }
 }
 
+// A record's text of `Length` digits (its first eight characters in `low`,
+// the others in `high`), as two numbers whose order is the texts' order,
+// the first character highest. For texts of digits of one length that is
+// the numbers' order, so the lines' values need not be made.
+template <int Length>
+struct TextOrder {
+  uint64_t first;
+  uint32_t rest;
+  TextOrder(uint64_t low, uint64_t high) {
+    constexpr uint64_t kMask = Length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Length)) - 1;
+    first = Swapped(low & kMask);
+    rest = Length == 10  ? static_cast<uint32_t>((high & 0xFF) << 8 | (high >> 8 & 0xFF))
+           : Length == 9 ? static_cast<uint32_t>(high & 0xFF)
+                         : 0;
+  }
+  bool operator>(const TextOrder& other) const {
+    return first != other.first ? first > other.first : rest > other.rest;
+  }
+  static uint64_t Swapped(uint64_t word) {
+#if defined(__GNUC__)
+    return __builtin_bswap64(word);
+#else
+    uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i) swapped = swapped << 8 | (word >> (8 * i) & 0xFF);
+    return swapped;
+#endif
+  }
+};
+
 // WriteRecordAndFollowing for records of `Length` characters.
 template <int Length>
 void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* current,
                    int32_t* line_index, int32_t count) {
+  // The lines are compared with the one before by their texts, which needs
+  // the record before to be a text of the length (a number of more digits
+  // is above every line taken here, so none would be).
+  if (record.length != Length) return;
   // The bytes behind the characters stay as the record has them, in every
   // record of the run.
   constexpr uint64_t kMask = Length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Length)) - 1;
@@ -308,9 +338,15 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
   uint16_t behind_high;
   std::memcpy(&behind_low, record.text, 8);
   std::memcpy(&behind_high, record.text + 8, 2);
+  static constexpr char kLargest[] = "2147483647";  // the largest whole number
+  uint64_t largest_low;
+  uint16_t largest_high;
+  std::memcpy(&largest_low, kLargest, 8);
+  std::memcpy(&largest_high, kLargest + 8, 2);
+  const TextOrder<Length> largest(largest_low, largest_high);
+  TextOrder<Length> previous(behind_low, behind_high);
   behind_low &= ~kMask;
   bool took = false;
-  int32_t previous = *current;
   int32_t index = *line_index;
   uint64_t text_low = 0;
   uint16_t text_high = 0;
@@ -328,19 +364,26 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
     // A line is taken as ReadDigitLine takes it, 16 bytes readable from
     // its start.
     for (; taken < limit && available - used >= 16; ++taken) {
-      chkio::TextReader::DigitLine line;
       uint64_t low;
-      uint64_t high = 0;
-      if (!FullLengthLine<Length>(at + used, &line, &low, &high) &&
-          !ShortByOneLine<Length>(at + used, &line, &low, &high)) {
+      uint64_t high;
+      int digits = Length;
+      if (FullLengthLine<Length>(at + used, &low, &high)) {
+        if (Length == 10 && TextOrder<Length>(low, high) > largest) break;
+      } else if (ShortByOneLine<Length>(at + used, &low, &high)) {
+        digits = Length - 1;
+      } else {
+        chkio::TextReader::DigitLine line;
         if (!chkio::TextReader::DigitLineAt(at + used, &line) || line.count > Length) break;
         uint64_t a;
         uint64_t b;
         std::memcpy(&a, line.digits, 8);
         std::memcpy(&b, line.digits + 8, 8);
         PaddedDigitWords(a, b, Length - line.count, &low, &high);
+        digits = line.count;
       }
-      if (line.value <= previous) break;
+      TextOrder<Length> order(low, high);
+      if (!(order > previous)) break;
+      previous = order;
       text_low = Length >= 8 ? low : (low & kMask) | behind_low;
       text_high = Length == 10  ? static_cast<uint16_t>(high)
                   : Length == 9 ? static_cast<uint16_t>((high & 0xFF) | (behind_high & 0xFF00))
@@ -349,8 +392,7 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
       put[0] = static_cast<char>(Length);
       std::memcpy(put + 1, &text_low, 8);
       std::memcpy(put + 9, &text_high, 2);
-      previous = line.value;
-      used += static_cast<size_t>(line.count) + 2;
+      used += static_cast<size_t>(digits) + 2;
     }
     if (taken == 0) break;
     took = true;
@@ -364,7 +406,9 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
   record.length = static_cast<uint8_t>(Length);
   std::memcpy(record.text, &text_low, 8);
   std::memcpy(record.text + 8, &text_high, 2);
-  *current = previous;
+  uint64_t value = 0;
+  chkio::FixedDigits<Length>(reinterpret_cast<const unsigned char*>(record.text), &value);
+  *current = static_cast<int32_t>(value);
   *line_index = index;
 }
 
