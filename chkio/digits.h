@@ -75,23 +75,31 @@ inline int LeadingDigits(const unsigned char* at, uint64_t* value) {
   return count;
 }
 
-/// The value of the `Length` (1 to 10) characters at `text` when they are
-/// all decimal digits: the first eight read at once. Eight bytes from
-/// `text` on must be readable, and all `Length` of them.
+/// Whether the `Length` (1 to 10) characters at `text` are all decimal
+/// digits, the first eight tested at once. Eight bytes from `text` on must
+/// be readable, and all `Length` of them.
 template <int Length>
-inline bool FixedDigits(const unsigned char* text, uint64_t* value) {
+inline bool AllDigits(const unsigned char* text) {
   constexpr int kInWord = Length < 8 ? Length : 8;
   constexpr uint64_t kWanted = kInWord == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * kInWord)) - 1;
   uint64_t chunk;
   std::memcpy(&chunk, text, 8);
-  uint64_t digits = DigitBytes(chunk);
-  if ((NotDigitBytes(digits) & kWanted) != 0) return false;
-  *value = DigitsValue(digits, kInWord);
+  if ((NotDigitBytes(DigitBytes(chunk)) & kWanted) != 0) return false;
   for (int i = 8; i < Length; ++i) {  // the ninth and tenth characters
-    auto digit = static_cast<uint8_t>(text[i] - '0');
-    if (digit > 9) return false;
-    *value = *value * 10 + digit;
+    if (static_cast<unsigned>(text[i] - '0') > 9) return false;
   }
+  return true;
+}
+
+/// The value of the `Length` (1 to 10) characters at `text` when they are
+/// all decimal digits (AllDigits).
+template <int Length>
+inline bool FixedDigits(const unsigned char* text, uint64_t* value) {
+  if (!AllDigits<Length>(text)) return false;
+  uint64_t chunk;
+  std::memcpy(&chunk, text, 8);
+  *value = DigitsValue(DigitBytes(chunk), Length < 8 ? Length : 8);
+  for (int i = 8; i < Length; ++i) *value = *value * 10 + static_cast<unsigned>(text[i] - '0');
   return true;
 }
 

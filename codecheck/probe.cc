@@ -233,11 +233,16 @@ bool UnionMeetings(int depth, Union& held, uint64_t width, uint64_t* first, int 
   return true;
 }
 
+// Closes the scratch file, if open; the depths it held stay held.
+void CloseProbeScratch() {
+  if (g_probe.scratch >= 0) CloseScratch(g_probe.scratch);
+  g_probe.scratch = -1;
+}
+
 // Ends the use of the scratch file: the depths it held go back to the watch
 // from the work file, which finds their meetings anew.
 void DropScratch() {
-  if (g_probe.scratch >= 0) CloseScratch(g_probe.scratch);
-  g_probe.scratch = -1;
+  CloseProbeScratch();
   const int depths = g_probe.scratch_depths;
   g_probe.scratch_depths = 0;
   int kept = 0;
@@ -387,8 +392,7 @@ constexpr RecordsWatch kRecordWatches[kLongestProbed + 1] = {
 }  // namespace
 
 void StartProbe(int length) {
-  if (g_probe.scratch >= 0) CloseScratch(g_probe.scratch);
-  g_probe.scratch = -1;
+  CloseProbeScratch();
   g_probe.scratch_depths = 0;
   std::memset(g_probe.region_written, 0, sizeof g_probe.region_written);
   // Every bitmap is cleared whatever the length, so a run takes the same
@@ -479,9 +483,7 @@ void ProbeFromFile(const DigitString* records, int32_t count, int depth, uint64_
 
 bool ProbeComplete() {
   if (g_probe.watching) FinishSlice();
-  // The records are all taken: the scratch file is done with.
-  if (g_probe.scratch >= 0) CloseScratch(g_probe.scratch);
-  g_probe.scratch = -1;
+  CloseProbeScratch();  // the records are all taken
   return g_probe.complete;
 }
 

@@ -251,27 +251,29 @@ void WriteRecord(const DigitString& record) {
 
 namespace {
 
+// The bytes of a text of `Length` characters that a record's first word
+// holds.
+template <int Length>
+constexpr uint64_t kFirstWordMask = Length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Length)) - 1;
+
+// Whether a common line of `Count` digits begins at `at`: the digits, CR LF.
+template <int Count>
+bool IsDigitLine(const unsigned char* at) {
+  uint16_t line_end;
+  std::memcpy(&line_end, at + Count, 2);
+  return line_end == 0x0A0D && chkio::AllDigits<Count>(at);
+}
+
 // The text of a common line of `Length` digits at `at`, which needs no
 // padding, in `*low` and, for more than eight, `*high`, as DigitLineAt
 // would take it (ten digits as ReadNumber and SkipLine read them, which the
 // caller checks against the largest whole number). False for any other line.
 template <int Length>
 bool FullLengthLine(const unsigned char* at, uint64_t* low, uint64_t* high) {
-  constexpr int kInWord = Length < 8 ? Length : 8;
-  constexpr uint64_t kWanted = kInWord == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * kInWord)) - 1;
-  uint16_t line_end;
-  uint64_t chunk;
-  std::memcpy(&line_end, at + Length, 2);
-  std::memcpy(&chunk, at, 8);
-  if (line_end != 0x0A0D || (chkio::NotDigitBytes(chkio::DigitBytes(chunk)) & kWanted) != 0) {
-    return false;
-  }
-  *low = chunk;
+  if (!IsDigitLine<Length>(at)) return false;
+  std::memcpy(low, at, 8);
   *high = 0;
-  for (int i = 8; i < Length; ++i) {  // the ninth and tenth characters
-    if (static_cast<unsigned>(at[i] - '0') > 9) return false;
-    *high |= uint64_t{at[i]} << (8 * (i - 8));
-  }
+  if constexpr (Length > 8) std::memcpy(high, at + 8, Length - 8);
   return true;
 }
 
@@ -282,8 +284,7 @@ bool ShortByOneLine(const unsigned char* at, uint64_t* low, uint64_t* high) {
   if constexpr (Length < 2) {
     return false;
   } else {
-    uint64_t digits;
-    if (!FullLengthLine<Length - 1>(at, &digits, high)) return false;
+    if (!IsDigitLine<Length - 1>(at)) return false;
     uint64_t first;
     uint16_t rest;
     std::memcpy(&first, at, 8);
@@ -303,8 +304,7 @@ struct TextOrder {
   uint64_t first;
   uint32_t rest;
   TextOrder(uint64_t low, uint64_t high) {
-    constexpr uint64_t kMask = Length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Length)) - 1;
-    first = Swapped(low & kMask);
+    first = Swapped(low & kFirstWordMask<Length>);
     rest = Length == 10  ? static_cast<uint32_t>((high & 0xFF) << 8 | (high >> 8 & 0xFF))
            : Length == 9 ? static_cast<uint32_t>(high & 0xFF)
                          : 0;
@@ -333,7 +333,7 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
   if (record.length != Length) return;
   // The bytes behind the characters stay as the record has them, in every
   // record of the run.
-  constexpr uint64_t kMask = Length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Length)) - 1;
+  constexpr uint64_t kMask = kFirstWordMask<Length>;
   uint64_t behind_low;
   uint16_t behind_high;
   std::memcpy(&behind_low, record.text, 8);

@@ -57,12 +57,12 @@ void WriteRecord(const DigitString& record);
 /// that value is not negative, then also takes from `reader` the common
 /// lines right behind it that lie whole in its block and would be recorded
 /// the same way (one to `length` digits and CR LF, each number above the
-/// one before, each index below `count`), writes their records and watches
-/// all records but the last (ProbeRecord), which is left in `record` for
-/// the caller to watch, as the line just read: `*current` and `*line_index`
-/// then tell of it. Stops at the first write that fails, and checks at
-/// `where` (IoCheck): there a write that fails later, while the records
-/// are written behind the reading, counts too.
+/// one before, each index below `count`) and writes their records; the last
+/// one is left in `record`, as the line just read: `*current` and
+/// `*line_index` then tell of it. The watch takes the records as their
+/// blocks go (FinishReading the last). Stops at the first write that fails,
+/// and checks at `where` (IoCheck): there a write that fails later, while
+/// the records are written behind the reading, counts too.
 void WriteRecordAndFollowing(chkio::TextReader& reader, DigitString& record, size_t length,
                              int32_t* current, int32_t* line_index, int32_t count,
                              chkio::CallSite where);
