@@ -11,7 +11,7 @@ const char kUsage[] =
     "Runs segcheck or codecheck as a judge's checker and answers in its terms.\n"
     "\n"
     "PROTOCOL and the judge's arguments:\n"
-    "  testlib  input output answer [result [-appes]]\n"
+    "  testlib  [--testset S] [--group G] input output answer [result [-appes]]\n"
     "  kattis   input answer feedback_dir [args] < contestant_output\n"
     "  ejudge   input output [correct [more...]]\n"
     "  cms      input correct contestant [more...]\n"
@@ -93,6 +93,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       if (end == text.c_str() || *end != '\0' || !(invocation.timeout_seconds > 0)) {
         return Error("--timeout needs a positive number of seconds");
       }
+    } else if (invocation.protocol == Protocol::kTestlib &&
+               (argument == "--testset" || argument == "--group")) {
+      // testlib takes these anywhere for a checker that asks for its test's
+      // set or group; segcheck and codecheck need neither.
+      if (!value(&text) || (argument == "--testset" && text.empty())) {
+        return Error(argument + " needs a " + argument.substr(2));
+      }
     } else if (argument == "--message-limit") {
       if (!value(&text)) return Error("--message-limit needs a number of bytes");
       char* end = nullptr;
@@ -115,7 +122,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       invocation.input = files[0];
       invocation.output = files[1];
       if (files.size() >= 4) invocation.result_file = files[3];
-      if (files.size() >= 5) invocation.appes = files[4] == "-appes";
+      if (files.size() >= 5) invocation.appes = files[4] == "-appes" || files[4] == "-APPES";
       break;
     case Protocol::kKattis:
       if (files.size() < 3) return Error("kattis passes: input answer feedback_dir [args]");

@@ -47,6 +47,34 @@ TEST(CommandLine, TakesOptionsAmongTheJudgesArguments) {
   EXPECT_EQ(parsed.invocation->files, (std::vector<std::string>{"in", "ans", "fb"}));
 }
 
+// testlib passes a checker its test's set and group wherever it likes;
+// they are no files, and their values are not either.
+TEST(CommandLine, TakesTestlibsTestsetAndGroupAnywhere) {
+  const std::vector<std::string> cases[] = {
+      {"testlib", "codecheck", "--testset", "tests", "--group", "1", "in", "out", "ans"},
+      {"testlib", "codecheck", "in", "--group", "", "out", "--testset", "pretests", "ans"},
+      {"testlib", "codecheck", "in", "out", "ans", "res.xml", "-APPES", "--group", "3"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    ParseResult parsed = ParseCommandLine(arguments);
+    ASSERT_TRUE(parsed.invocation) << parsed.error;
+    EXPECT_EQ(parsed.invocation->input, "in");
+    EXPECT_EQ(parsed.invocation->output, "out");
+    EXPECT_EQ(parsed.invocation->files[2], "ans");
+  }
+  EXPECT_TRUE(ParseCommandLine(cases[2]).invocation->appes);
+  // As testlib: a value is needed, and a test set is never empty.
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"testlib", "codecheck", "in", "out", "ans", "--group"},
+           {"testlib", "codecheck", "--testset", "", "in", "out", "ans"}}) {
+    EXPECT_FALSE(ParseCommandLine(arguments).invocation) << arguments[2];
+  }
+  // Other judges have no such options: there they are the judge's files.
+  ParseResult ejudge = ParseCommandLine({"ejudge", "codecheck", "--group", "1"});
+  ASSERT_TRUE(ejudge.invocation);
+  EXPECT_EQ(ejudge.invocation->input, "--group");
+}
+
 TEST(CommandLine, RefusesWhatNoJudgeSends) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
            {}, {"testlib"}, {"domjudge", "codecheck", "a", "b", "c"},

@@ -16,6 +16,9 @@
 
 #include "testsupport/child.h"
 #include "testsupport/files.h"
+#if CHECKERS_HAVE_EXPAT
+#include "testsupport/xml.h"
+#endif
 
 namespace {
 
@@ -41,6 +44,16 @@ const std::string kCodeWrong = "0\n1\n28\n37\n46\n55\n64\n73\n82\n91\n";
 const std::string kSegInput = "2\n1 3\n6 9\n";
 const std::string kSegGood = "2\n6 9\n1 3\n";
 const std::string kSegWrong = "2\n1 3\n2 9\n";
+
+// Whether `xml` is a well-formed XML document to a real XML parser (in its
+// own encoding, which expat knows for windows-1251 through the handler).
+bool WellFormedXml(const std::string& xml) {
+#if CHECKERS_HAVE_EXPAT
+  return testsupport::ParsesAsXml(xml);
+#else
+  return !xml.empty();  // no parser here: the byte checks beside must do
+#endif
+}
 
 struct Judged {
   int exit_code = -1;
@@ -73,7 +86,11 @@ class CheckjudgeTest : public ::testing::Test {
                    const std::string& checker = "codecheck",
                    std::vector<std::string> options = {}, testsupport::ChildOptions child = {}) {
     if (!std::filesystem::exists(files_ / "input")) WriteFile(files_ / "input", kCodeInput);
-    WriteFile(files_ / "answer", answer_);
+    if (answer_missing_) {
+      std::filesystem::remove(files_ / "answer");
+    } else {
+      WriteFile(files_ / "answer", answer_);
+    }
     std::vector<std::string> arguments = {protocol, checker};
     arguments.insert(arguments.end(), options.begin(), options.end());
     child.directory = start_.path();
@@ -112,7 +129,10 @@ class CheckjudgeTest : public ::testing::Test {
     }
     if (protocol == "testlib") {
       std::string xml = ReadFile(files_ / "result.xml");
-      EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<result outcome=\"", 0), 0u);
+      EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome = \"",
+                          0),
+                0u);
+      EXPECT_EQ(xml.find('\n'), xml.size() - 1) << "not one line: " << xml;
     }
     EXPECT_TRUE(testsupport::IsValidUtf8(judged.message)) << judged.message;
     EXPECT_FALSE(judged.child.timed_out);
@@ -145,6 +165,7 @@ class CheckjudgeTest : public ::testing::Test {
   testsupport::TempDir tmp_;    // TMPDIR of the run
   testsupport::TempDir start_;  // where the judge starts checkjudge, read-only
   std::string answer_ = "the jury's answer";   // the correct-answer file
+  bool answer_missing_ = false;                // passed, but not there
   std::vector<std::string> environment_;       // more for the child's environment
 };
 
@@ -463,9 +484,40 @@ TEST_F(CheckjudgeTest, MessagesStayValidWhateverAPathHolds) {
   Judged judged = JudgePath("testlib", odd);
   EXPECT_EQ(judged.exit_code, 3);
   std::string xml = ReadFile(files_ / "result.xml");
-  EXPECT_TRUE(testsupport::IsValidUtf8(xml));
+  EXPECT_TRUE(WellFormedXml(xml)) << xml;
   for (char c : xml) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n') << xml;
   EXPECT_NE(xml.find("out\\x01\\x1B[1m\\xFF\\xFE"), std::string::npos) << xml;
+}
+
+// testlib's result file stays well-formed XML of at most --message-limit
+// bytes whatever a path holds: U+FFFE and U+FFFF, which XML has not, and
+// characters that take five bytes as entities.
+TEST_F(CheckjudgeTest, TheResultFileIsWellFormedAndWithinTheLimit) {
+  SKIP_FOR_WINDOWS_PROGRAMS("POSIX file names are bytes");
+  struct Case {
+    std::string input;
+    std::vector<std::string> options;
+    size_t limit;
+  } cases[] = {
+      {files_ / "x\xef\xbf\xbf\xef\xbf\xbe", {}, 30000},
+      {files_ / std::string(100, '&'), {"--message-limit", "256"}, 256},
+      {files_ / (std::string(60, '<') + "\xd0\x96\xe2\x95\x90"), {"--message-limit", "300"}, 300},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"testlib", "codecheck"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), {c.input, files_ / "output", files_ / "answer",
+                                       files_ / "result.xml", "-appes"});
+    WriteFile(files_ / "output", kCodeGood);
+    ChildResult result = testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments, Options());
+    EXPECT_EQ(result.exit_code, 3) << result.error_output;
+    std::string xml = ReadFile(files_ / "result.xml");
+    EXPECT_LE(xml.size(), c.limit) << xml;
+    EXPECT_TRUE(WellFormedXml(xml)) << xml;
+    EXPECT_NE(xml.find("<result outcome = \"fail\">judge error: the task input cannot be read"),
+              std::string::npos)
+        << xml;
+  }
 }
 
 // The feedback and result files are written as the checkers write theirs.
@@ -498,6 +550,7 @@ TEST_F(CheckjudgeTest, FindsSegcheckTheTestNumberOfEachSource) {
     std::string answer;
     std::vector<std::string> environment;
     Verdict verdict;
+    bool answer_missing = false;
   } cases[] = {
       {"--test", "testlib", {"--test", "1"}, "junk", {}, kAccepted},
       {"--test over the answer", "testlib", {"--test", "2"}, "2\n1 3\n6 9\n", {}, kWrong},
@@ -506,13 +559,20 @@ TEST_F(CheckjudgeTest, FindsSegcheckTheTestNumberOfEachSource) {
       {"the answer's count", "cms", {}, "2\n", {}, kAccepted},
       {"the answer of test 2", "ejudge", {}, "4\n", {}, kWrong},
       {"no size of a test", "ejudge", {}, "3\n", {}, kJudgeError},
-      {"EJUDGE_TEST_NUM", "ejudge", {}, "junk", {"EJUDGE_TEST_NUM=1"}, kAccepted},
-      {"EJUDGE_TEST_NUM before the answer", "ejudge", {}, "2\n", {"EJUDGE_TEST_NUM=2"}, kWrong},
-      {"EJUDGE_TEST_NUM is ejudge's alone", "testlib", {}, "junk", {"EJUDGE_TEST_NUM=1"},
+      // EJUDGE_TEST_NUM is ejudge's index of the test, which need not be
+      // segcheck's: only where no correct answer is there does it count.
+      {"EJUDGE_TEST_NUM", "ejudge", {}, "", {"EJUDGE_TEST_NUM=1"}, kAccepted, true},
+      {"EJUDGE_TEST_NUM of another test", "ejudge", {}, "", {"EJUDGE_TEST_NUM=2"}, kWrong, true},
+      {"the answer before EJUDGE_TEST_NUM", "ejudge", {}, "2\n", {"EJUDGE_TEST_NUM=2"},
+       kAccepted},
+      {"a malformed answer before EJUDGE_TEST_NUM", "ejudge", {}, "junk", {"EJUDGE_TEST_NUM=1"},
        kJudgeError},
+      {"EJUDGE_TEST_NUM is ejudge's alone", "testlib", {}, "", {"EJUDGE_TEST_NUM=1"},
+       kJudgeError, true},
   };
   for (const Case& c : cases) {
     answer_ = c.answer;
+    answer_missing_ = c.answer_missing;
     environment_ = c.environment;
     Judged judged = Judge(c.protocol, "segcheck", kSegInput, kSegGood, c.options);
     EXPECT_EQ(judged.exit_code, ExitCode(c.protocol, c.verdict)) << c.what << ": " << judged.message;
