@@ -47,24 +47,26 @@ std::string AnswerFile(const Invocation& invocation) {
   return "";
 }
 
-// segcheck's test number when the judge passes none: ejudge's own, else
-// the test whose answer size the correct answer has; empty when neither.
+// segcheck's test number when the judge passes none: the test whose answer
+// size the correct answer has; with no correct-answer file (none passed,
+// or none there) ejudge's own test number, which is the index of the test
+// in ejudge's list and not segcheck's test, so it only comes second. Empty
+// when neither gives one.
 std::string FindTestNumber(const Invocation& invocation) {
-  if (invocation.protocol == Protocol::kEjudge) {
-    std::string number = EnvironmentValue("EJUDGE_TEST_NUM");
-    if (!number.empty()) return number;
-  }
   std::string answer = AnswerFile(invocation);
-  if (answer.empty()) return "";
   // The answer's count, read as the checkers read numbers.
   static chkio::TextReader reader;
   reader.Reset();
   chkio::PendingFailure = 0;
-  reader.Open(answer.c_str());
-  int32_t count = reader.ReadNumber();
-  bool read = chkio::PendingFailure == 0;
-  if (reader.IsOpen()) reader.Close();
+  if (!answer.empty()) reader.Open(answer.c_str());
+  bool opened = reader.IsOpen();
+  int32_t count = opened ? reader.ReadNumber() : 0;
+  bool read = opened && chkio::PendingFailure == 0;
+  if (opened) reader.Close();
   chkio::PendingFailure = 0;
+  if (!opened) {
+    return invocation.protocol == Protocol::kEjudge ? EnvironmentValue("EJUDGE_TEST_NUM") : "";
+  }
   if (!read) return "";
   switch (count) {
     case 2: return "1";

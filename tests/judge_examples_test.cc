@@ -62,14 +62,15 @@ TEST_F(JudgeExamplesTest, WrapperScriptsSupplyTheOptions) {
     std::string ejudge_test = "";  // EJUDGE_TEST_NUM, unset when empty
   };
   // segcheck finds its test from the correct answer's count (167: test 3)
-  // or from ejudge's test number, which goes first.
+  // or, with no correct answer, from ejudge's test number.
   const Case cases[] = {
       {"testlib/check-segcheck", {segments, segment_answer, segment_answer}, 0, ""},
       {"testlib/check-segcheck", {segments, segment_answer, jury}, 3, ""},
       {"testlib/check-codecheck", {code_input, code_answer, jury}, 0, ""},
       {"ejudge/check-segcheck", {segments, segment_answer, segment_answer}, 0, ""},
-      {"ejudge/check-segcheck", {segments, segment_answer, jury}, 0, "", "4"},
-      {"ejudge/check-segcheck", {segments, segment_answer, segment_answer}, 5, "", "1"},
+      {"ejudge/check-segcheck", {segments, segment_answer}, 0, "", "4"},
+      {"ejudge/check-segcheck", {segments, segment_answer, segment_answer}, 0, "", "1"},
+      {"ejudge/check-segcheck", {segments, segment_answer, jury}, 6, "", "4"},
       {"ejudge/check-codecheck", {code_input, code_answer}, 0, ""},
       {"cms/checker", {code_input, jury, code_answer}, 0, "1.0\n"},
   };
