@@ -1,7 +1,10 @@
 # Writes one checker for one judge as a single C++17 source file, from the
 # tree's own sources: every header of the tree inlined once where it is
-# first included, the Windows and the POSIX parts side by side under
-# #ifdef _WIN32, and a main fixed to the judge and the checker.
+# first included (a later #include of it stays as a comment), each pasted
+# file framed by "Begin file" and "End of" lines, the Windows and the POSIX
+# parts side by side under #ifdef _WIN32, and a main fixed to the judge and
+# the checker. The banner names the tree's revision, or "unknown" outside a
+# git work tree.
 #
 #   cmake -DSOURCE_DIR=... -DOUTPUT=... -DCHECKER=codecheck -DPROTOCOL=testlib
 #         -DCOMMON=a.cc;b.cc -DPOSIX=... -DWINDOWS=... -DMAIN=judge_main.cc.in
@@ -11,9 +14,15 @@ cmake_minimum_required(VERSION 3.20)
 # The headers already inlined, so that each goes in once.
 set_property(GLOBAL PROPERTY inlined_headers "")
 
+# The lines that frame a pasted file, as SQLite's amalgamation frames its
+# own, so that a compiler error leads back to the small file.
+function(frame variable file text)
+  set(${variable} "/************** Begin file ${file} **************/\n${text}/************** End of ${file} **************/\n" PARENT_SCOPE)
+endfunction()
+
 # Replaces each #include "..." of `variable`'s text, the file `name`, by
-# the header, itself expanded, the first time it comes, and by an empty
-# line after that. #line directives keep every line of the tree under its
+# the header, itself expanded, the first time it comes, and by the same
+# line as a comment after that. #line directives keep every line of the tree under its
 # own file name and number, so that the compiler's messages and the
 # checkers' failure locations are those of the tree.
 function(inline_headers variable name)
@@ -33,7 +42,9 @@ function(inline_headers variable name)
   foreach(directive next IN ZIP_LISTS directives lines)
     string(REGEX REPLACE "#include \"([^\"]+)\"\n" "\\1" header "${directive}")
     get_property(inlined GLOBAL PROPERTY inlined_headers)
-    set(body "\n")
+    string(REPLACE "\n" "" commented "// ${directive}")
+    set(later "${commented}  (pasted above)\n")
+    set(body "${later}")
     if(NOT header IN_LIST inlined)
       set_property(GLOBAL APPEND PROPERTY inlined_headers "${header}")
       if(NOT EXISTS "${SOURCE_DIR}/${header}")
@@ -43,15 +54,16 @@ function(inline_headers variable name)
       # The guard goes; a line stays in its place.
       string(REPLACE "#pragma once\n" "\n" body "${body}")
       inline_headers(body "${header}")
-      set(body "#line 1 \"${header}\"\n${body}#line ${next} \"${name}\"\n")
+      frame(body "${header}" "#line 1 \"${header}\"\n${body}")
+      set(body "${body}#line ${next} \"${name}\"\n")
     endif()
-    # The first one becomes the header, any later one an empty line.
+    # The first one becomes the header, any later one a comment.
     string(FIND "${text}" "${directive}" at)
     string(SUBSTRING "${text}" 0 ${at} before)
     string(LENGTH "${directive}" length)
     math(EXPR after_at "${at} + ${length}")
     string(SUBSTRING "${text}" ${after_at} -1 after)
-    string(REPLACE "${directive}" "\n" after "${after}")
+    string(REPLACE "${directive}" "${later}" after "${after}")
     set(text "${before}${body}${after}")
   endforeach()
   set(${variable} "${text}" PARENT_SCOPE)
@@ -63,7 +75,8 @@ function(expand_sources variable)
   foreach(file IN LISTS ARGN)
     file(READ "${SOURCE_DIR}/${file}" text)
     inline_headers(text "${file}")
-    string(APPEND all "#line 1 \"${file}\"\n${text}")
+    frame(text "${file}" "#line 1 \"${file}\"\n${text}")
+    string(APPEND all "${text}")
   endforeach()
   set(${variable} "${all}" PARENT_SCOPE)
 endfunction()
@@ -86,16 +99,36 @@ expand_sources(posix ${POSIX})
 file(READ "${MAIN}" main)
 string(CONFIGURE "${main}" main @ONLY)
 inline_headers(main "judge_sources/judge_main.cc.in")
-set(main "#line 1 \"judge_sources/judge_main.cc.in\"\n${main}")
+frame(main "judge_sources/judge_main.cc.in" "#line 1 \"judge_sources/judge_main.cc.in\"\n${main}")
+
+# The revision of the tree the file is written from.
+set(revision unknown)
+find_program(GIT git)
+if(GIT)
+  execute_process(COMMAND ${GIT} -C "${SOURCE_DIR}" describe --always --dirty --abbrev=12
+                  OUTPUT_VARIABLE described OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE failed ERROR_QUIET)
+  if(NOT failed AND described)
+    set(revision "${described}")
+  endif()
+endif()
 
 set(banner "// ${CHECKER}-${PROTOCOL}.cpp: ${CHECKER} as the checker of a judge that speaks ${PROTOCOL},
 // in one file that needs nothing but the C++17 standard library and the
 // system (POSIX or Windows). Build it with, for example,
 //   g++ -std=c++17 -O2 -o checker ${CHECKER}-${PROTOCOL}.cpp
 // It takes the judge's command line as `checkjudge ${PROTOCOL} ${CHECKER}` does.
-// Written by the build from the answer-checkers sources: change those, not this.
+// Written by the build from the answer-checkers sources, revision ${revision}
+// (\"-dirty\": with changes not committed): change those, not this.
+")
+# The file is C++17: under an older standard (g++ 10 and older take gnu++14
+# by default, as ejudge's plain Makefile rule does) it gives this one error,
+# and the rest of the file is not compiled at all.
+set(guard "#if (defined(_MSVC_LANG) && _MSVC_LANG < 201703L) || (!defined(_MSVC_LANG) && __cplusplus < 201703L)
+#error \"this file needs C++17: compile it with -std=c++17 (g++, clang) or /std:c++17 (MSVC)\"
+#else
 ")
 string(RANDOM LENGTH 8 part)
 set(part "${OUTPUT}.${part}.part")
-file(WRITE "${part}" "${banner}#define CHECKERS_VERSION \"${VERSION}\"\n${common}${system_headers}#ifdef _WIN32\n${windows}#else\n${posix}#endif\n${main}")
+file(WRITE "${part}" "${banner}${guard}#define CHECKERS_VERSION \"${VERSION}\"\n${common}${system_headers}#ifdef _WIN32\n${windows}#else\n${posix}#endif\n${main}#endif  // C++17\n")
 file(RENAME "${part}" "${OUTPUT}")
