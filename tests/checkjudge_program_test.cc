@@ -615,9 +615,12 @@ TEST_F(CheckjudgeTest, JudgeProgramsAnswerAsCheckjudgeDoes) {
           if (std::filesystem::exists(files_ / name)) files[native] += ReadFile(files_ / name);
         }
       }
-      // All alike but codecheck's elapsed time.
+      // All alike but codecheck's elapsed time, a line of its own (in
+      // testlib's result file, where a line end is written as '.', the
+      // last text before the closing tag).
       auto same = [](const std::string& text) {
-        static const std::regex kElapsed("(^|\n)(ADMIN_MESSAGE: )?[0-9]+\\.[0-9][0-9](\n|$)");
+        static const std::regex kElapsed(
+            "(^|\n|\\.)(ADMIN_MESSAGE: )?[0-9]+\\.[0-9][0-9](\n|$|</result>)");
         return std::regex_replace(text, kElapsed, "$1$2<time>$3");
       };
       std::string what = std::string(protocol) + " " + answer.checker + " " + answer.output;
