@@ -60,7 +60,7 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/segcheck.1.gz
               ${CMAKE_BINARY_DIR}/packaging/checkjudge.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+install(FILES README.md REFERENCE.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CHECKERS_DOC_DIR})
 # The example directories; examples/run belongs to the source tree.
 install(DIRECTORY examples/ DESTINATION ${CHECKERS_DOC_DIR}/examples
