@@ -159,9 +159,9 @@ std::string Utf8FromWide(const wchar_t* text, int size) {
 // wide answers, and go back to the system as wide characters, so that any
 // path works whatever the ANSI code page.
 std::wstring Wide(const std::string& text) {
-  if (text.empty()) return L"";
+  if (text.empty()) return std::wstring();
   int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (count <= 0) return L"";
+  if (count <= 0) return std::wstring();
   std::wstring wide(static_cast<size_t>(count), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], count);
   return wide;

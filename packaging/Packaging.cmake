@@ -1,10 +1,12 @@
 # What `cmake --install` puts where, and the package CPack makes of it: on
 # Linux the Debian package (`cpack -G DEB` in the build directory), in the
-# Windows build a ZIP of the three programs, the README and the examples.
+# Windows build a ZIP of the three programs, a README of its own for Windows,
+# the reference and the examples.
 if(WIN32)
   install(TARGETS segcheck codecheck checkjudge RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
-  # The quick start for Windows, with the CR LF line ends Notepad expects.
+  # The reference tells both systems; README.md is Linux's, and the ZIP has
+  # a README of its own for Windows, with the CR LF line ends Notepad expects.
+  install(FILES REFERENCE.md LICENSE DESTINATION .)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                ${CMAKE_SOURCE_DIR}/packaging/README-windows.txt)
   file(READ ${CMAKE_SOURCE_DIR}/packaging/README-windows.txt windows_readme)
@@ -60,7 +62,7 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/segcheck.1.gz
               ${CMAKE_BINARY_DIR}/packaging/checkjudge.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+install(FILES README.md REFERENCE.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CHECKERS_DOC_DIR})
 # The example directories; examples/run belongs to the source tree.
 install(DIRECTORY examples/ DESTINATION ${CHECKERS_DOC_DIR}/examples

@@ -295,10 +295,11 @@ std::vector<Scenario> Scenarios() {
 INSTANTIATE_TEST_SUITE_P(Checkers, FaultInjectionTest, ::testing::ValuesIn(Scenarios()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The table of locations in README.md: every location a program prints in
-// the scenarios above, with a fault at each operation or a malformed number
-// in each file, and what had failed there. Run with CHECKERS_WRITE_README=1
-// to write the table in place after a change of the programs.
+// The table of locations in REFERENCE.md: every location a program prints
+// in the scenarios above, with a fault at each operation or a malformed
+// number in each file, and what had failed there. Run with
+// CHECKERS_WRITE_REFERENCE=1 to write the table in place after a change of
+// the programs.
 std::string SourceOf(const std::string& location) {
   static const char* const kSources[] = {
       "check_segments.cc", "segcheck.cc",     "codecheck.cc",   "search.cc",
@@ -314,7 +315,7 @@ std::string SourceOf(const std::string& location) {
   return "?";
 }
 
-TEST(LocationTable, TheReadmeListsEveryLocation) {
+TEST(LocationTable, TheReferenceListsEveryLocation) {
   std::map<std::string, std::pair<std::string, std::set<std::string>>> found;
   const std::regex message("Runtime error \\d{3} at ([0-9A-F]{4}:[0-9A-F]{4})\\.\r\n$");
   auto note = [&](const Scenario& scenario, const CheckerRun& run, const std::string& what) {
@@ -376,22 +377,23 @@ TEST(LocationTable, TheReadmeListsEveryLocation) {
     table += "| `" + location + "` | " + entry.first + " | " + SourceOf(location) +
              " | " + whats + " |\n";
   }
-  const std::string readme_path = std::string(SOURCE_DIR) + "/README.md";
-  std::string readme = testsupport::ReadFile(readme_path);
+  const std::string reference_path = std::string(SOURCE_DIR) + "/REFERENCE.md";
+  std::string reference = testsupport::ReadFile(reference_path);
   const std::string begin = "<!-- locations: made by the LocationTable test -->\n";
   const std::string end = "<!-- end of locations -->";
-  size_t from = readme.find(begin);
-  size_t to = readme.find(end);
-  ASSERT_NE(from, std::string::npos) << "README.md has no table of locations";
+  size_t from = reference.find(begin);
+  size_t to = reference.find(end);
+  ASSERT_NE(from, std::string::npos) << "REFERENCE.md has no table of locations";
   ASSERT_NE(to, std::string::npos);
   from += begin.size();
-  if (std::getenv("CHECKERS_WRITE_README") != nullptr) {
-    testsupport::WriteFile(readme_path, readme.substr(0, from) + table + readme.substr(to));
+  if (std::getenv("CHECKERS_WRITE_REFERENCE") != nullptr) {
+    testsupport::WriteFile(reference_path,
+                           reference.substr(0, from) + table + reference.substr(to));
     return;
   }
-  EXPECT_EQ(readme.substr(from, to - from), table)
-      << "README.md's table of locations is stale; run this test with "
-         "CHECKERS_WRITE_README=1 to write it anew";
+  EXPECT_EQ(reference.substr(from, to - from), table)
+      << "REFERENCE.md's table of locations is stale; run this test with "
+         "CHECKERS_WRITE_REFERENCE=1 to write it anew";
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class JudgeExamplesTest : public ::testing::Test {
   testsupport::TempDir work_;
 };
 
-TEST_F(JudgeExamplesTest, WrapperScriptsSupplyTheOptions) {
+TEST_F(JudgeExamplesTest, EachScriptJudgesAsItsJudgeCallsIt) {
   std::string segments = File("segments.in", Segments167());
   std::string segment_answer = File("segments.out", Segments167());
   std::string code_input = File("code.in", "10\n");
