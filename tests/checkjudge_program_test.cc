@@ -615,10 +615,13 @@ TEST_F(CheckjudgeTest, JudgeProgramsAnswerAsCheckjudgeDoes) {
           if (std::filesystem::exists(files_ / name)) files[native] += ReadFile(files_ / name);
         }
       }
-      // All alike but codecheck's elapsed time.
+      // All alike but codecheck's elapsed time, its last line (in testlib's
+      // result file the lines are joined with dots).
       auto same = [](const std::string& text) {
         static const std::regex kElapsed("(^|\n)(ADMIN_MESSAGE: )?[0-9]+\\.[0-9][0-9](\n|$)");
-        return std::regex_replace(text, kElapsed, "$1$2<time>$3");
+        static const std::regex kElapsedInResult("\\.[0-9]+\\.[0-9][0-9]</result>");
+        return std::regex_replace(std::regex_replace(text, kElapsed, "$1$2<time>$3"),
+                                  kElapsedInResult, ".<time></result>");
       };
       std::string what = std::string(protocol) + " " + answer.checker + " " + answer.output;
       EXPECT_EQ(judged[0].exit_code, judged[1].exit_code) << what;
