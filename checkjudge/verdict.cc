@@ -285,8 +285,7 @@ std::string Headline(std::string line) {
     return FitLine(line, kHeadlineLimit);
   }
   line.resize(space);
-  while (line.back() == ':' || line.back() == ',' || line.back() == ';' || line.back() == '(' ||
-         line.back() == ' ') {
+  while (!line.empty() && std::string_view(":,;( ").find(line.back()) != std::string_view::npos) {
     line.pop_back();
   }
   return line;
