@@ -166,10 +166,7 @@ int Hand(const Delivery& delivery) {
   return exit_code;
 }
 
-}  // namespace
-
-namespace {
-
+// The whole run; RunCheckjudge adds what a failed allocation gives.
 int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
   ParseResult parsed = ParseCommandLine(arguments);
   if (parsed.help) return Say(stdout, kUsage) ? 0 : 1;
@@ -178,7 +175,7 @@ int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
     // The first line is kept short; when it is cut, the whole error follows.
     std::string error = Printable("judge error: " + parsed.error);
     std::string text = Headline(error) + "\n";
-    if (text.size() <= error.size()) text += FitLine(error, kMessageLineLimit) + "\n";
+    if (text != error + "\n") text += FitLine(error, kMessageLineLimit) + "\n";
     std::string protocol = arguments.empty() ? "" : arguments[0];
     text += checkers.judge_program == nullptr ? kUsage
                                               : JudgeProgramUsage(checkers.judge_program, protocol);
