@@ -1,6 +1,8 @@
 #include "checkjudge/checkjudge.h"
 
 #include <cstdio>
+#include <new>
+#include <string_view>
 
 #include "checkjudge/command_line.h"
 #include "checkjudge/judge_platform.h"
@@ -81,7 +83,11 @@ void RunChecker(const Invocation& invocation, const RunFiles& files, const std::
                 const Checkers& checkers, bool segcheck, MessageBuilder& report,
                 Outcome* outcome) {
   JudgePlatform platform(chkio::RealPlatform(), files, report);
-  chkio::Platform* before = chkio::SetPlatform(&platform);
+  // The checkers' platform is this one until the run ends, however it ends.
+  struct Restore {
+    chkio::Platform* before;
+    ~Restore() { chkio::SetPlatform(before); }
+  } restore{chkio::SetPlatform(&platform)};
   try {
     if (segcheck) {
       const char* argv[] = {"segcheck", test.c_str(), nullptr};
@@ -93,7 +99,6 @@ void RunChecker(const Invocation& invocation, const RunFiles& files, const std::
     outcome->ran = true;
     outcome->exit_code = end.exit_code;
   }
-  chkio::SetPlatform(before);
   report.Finish();
   outcome->report = report.facts();
   outcome->message = platform.printed();
@@ -126,6 +131,24 @@ bool WriteFeedback(const std::string& path, const std::string& content, std::str
   return code == 0;
 }
 
+// The usage text of a judge program: its own name and its judge's
+// arguments, then checkjudge's options but the two that stand alone.
+std::string JudgeProgramUsage(const std::string& name, const std::string& protocol) {
+  std::string_view usage = kUsage;
+  std::string_view arguments;
+  size_t line = usage.find("\n  " + protocol + " ");
+  if (line != std::string_view::npos) {
+    size_t from = usage.find_first_not_of(' ', line + 3 + protocol.size());
+    arguments = usage.substr(from, usage.find('\n', from) - from);
+  }
+  std::string_view options = usage.substr(usage.find("\noptions:\n") + 1);
+  size_t alone = options.find("  --help");
+  if (alone != std::string_view::npos) options = options.substr(0, alone);
+  std::string checker = name.substr(0, name.find('-'));
+  return "usage: " + name + " [OPTIONS] " + std::string(arguments) + "\n\nRuns " + checker +
+         " as " + protocol + "'s checker and answers in its terms.\n\n" + std::string(options);
+}
+
 // Hands the verdict over; a message or score that cannot be written where
 // the judge reads it makes the run a judge error, never a silent verdict.
 int Hand(const Delivery& delivery) {
@@ -145,15 +168,20 @@ int Hand(const Delivery& delivery) {
   return exit_code;
 }
 
-}  // namespace
-
-int RunCheckjudge(const std::vector<std::string>& arguments, const Checkers& checkers) {
+// The whole run; RunCheckjudge adds what a failed allocation gives.
+int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
   ParseResult parsed = ParseCommandLine(arguments);
   if (parsed.help) return Say(stdout, kUsage) ? 0 : 1;
   if (parsed.version) return Say(stdout, kVersion) ? 0 : 1;
   if (!parsed.invocation) {
-    return Hand(DeliverUsageError(arguments.empty() ? "" : arguments[0],
-                                  Printable("judge error: " + parsed.error) + "\n" + kUsage));
+    // The first line is kept short; when it is cut, the whole error follows.
+    std::string error = Printable("judge error: " + parsed.error);
+    std::string text = Headline(error) + "\n";
+    if (text != error + "\n") text += FitLine(error, kMessageLineLimit) + "\n";
+    std::string protocol = arguments.empty() ? "" : arguments[0];
+    text += checkers.judge_program == nullptr ? kUsage
+                                              : JudgeProgramUsage(checkers.judge_program, protocol);
+    return Hand(DeliverUsageError(protocol, text));
   }
   const Invocation& invocation = *parsed.invocation;
   CatchStopSignals(invocation.timeout_seconds);
@@ -204,9 +232,21 @@ int RunCheckjudge(const std::vector<std::string>& arguments, const Checkers& che
   if (!trouble.empty() && judgement.headline.find(trouble) == std::string::npos) {
     after += trouble + "\n";
   }
-  after += Printable(Cp866ToUtf8(outcome.message));
-  if (!after.empty() && after.back() != '\n') after += '\n';
+  after += MessageLines(outcome.message);
   return Hand(Deliver(invocation, judgement.verdict, report.Compose(judgement.headline, after)));
+}
+
+}  // namespace
+
+int RunCheckjudge(const std::vector<std::string>& arguments, const Checkers& checkers) {
+  try {
+    return Run(arguments, checkers);
+  } catch (const std::bad_alloc&) {
+    // What is left open goes with the process; the run directory went as
+    // the stack unwound.
+    std::string protocol = arguments.empty() ? "" : arguments[0];
+    return Hand(DeliverUsageError(protocol, "judge error: checkjudge ran out of memory\n"));
+  }
 }
 
 }  // namespace checkjudge

@@ -12,10 +12,14 @@ namespace checkjudge {
 struct Checkers {
   void (*segcheck)(int argc, const char* const* argv) = nullptr;
   void (*codecheck)() = nullptr;
+  /// A judge program's name ("codecheck-kattis"): the program takes one
+  /// judge's arguments, and its usage text names it. Null in checkjudge.
+  const char* judge_program = nullptr;
 };
 
 /// The whole run for the command line `arguments` (without the program
-/// name); gives the exit code for the judge.
+/// name); gives the exit code for the judge. Memory that cannot be had is a
+/// judge error, as the protocol says it.
 int RunCheckjudge(const std::vector<std::string>& arguments, const Checkers& checkers);
 
 }  // namespace checkjudge

@@ -90,9 +90,80 @@ TEST(MessageBuilder, CutsALongReportToItsHeadAndItsLastLines) {
 }
 
 TEST(MessageBuilder, GivesTheSameMessageWhateverTheBlocks) {
-  std::string report = "1\r\n2\r" + std::string(5000, 'x') + "\r\n\r\n3\r\n" + ErrorReport(300);
-  std::string whole = Build(report, 3000, report.size());
-  for (size_t block : {1, 2, 3, 7, 4096}) EXPECT_EQ(Build(report, 3000, block), whole) << block;
+  // Long lines with bells, in the head and among the last lines; a line
+  // that the facts look for amid lines that are only counted.
+  std::string bells;
+  for (int i = 0; i < 3000; ++i) bells += "\x07y\x01";
+  std::string report = "1\r\n2\r" + std::string(5000, 'x') + "\r\n\r\n" + bells + "\r3\r\n" +
+                       ErrorReport(3000) + "Runtime error 002 at 0000:0001.\r\n" + ErrorReport(3000) +
+                       bells + "\r\n" + bells + "\r";
+  // The message and the facts.
+  auto build = [&](size_t budget, size_t block) {
+    MessageBuilder builder(budget, PlainCost);
+    for (size_t at = 0; at < report.size(); at += block) {
+      builder.Write(report.data() + at, std::min(block, report.size() - at));
+    }
+    builder.Finish();
+    const ReportFacts& facts = builder.facts();
+    return std::to_string(facts.lines()) + "|" + facts.second_line() + "|" + facts.last_line() +
+           "|" + facts.codecheck_verdict() + "|" + facts.first_error() + "|" +
+           facts.runtime_error() + "|" + builder.Compose("headline", "");
+  };
+  for (size_t budget : {3000, 12000}) {
+    std::string whole = build(budget, report.size());
+    EXPECT_NE(whole.find("|Runtime error 002 at 0000:0001.|"), std::string::npos);
+    for (size_t block : {1, 2, 3, 7, 4096, 65536}) EXPECT_EQ(build(budget, block), whole) << block;
+  }
+}
+
+TEST(MessageBuilder, CutsALongLineAndMarksIt) {
+  std::string bells;
+  for (int i = 0; i < 3000; ++i) bells += "\x07y\x01";  // each y and \x01 shows, no bell
+  // Shown up to the last whole piece, "y" or "\x01", that leaves room for the mark.
+  std::string shown;
+  for (int i = 0; shown.size() + (i % 2 == 0 ? 1 : 4) + kCutMark.size() <= kMessageLineLimit; ++i) {
+    shown += i % 2 == 0 ? "y" : "\\x01";
+  }
+  std::string cut = shown + std::string(kCutMark);
+  // In the head, and among the last lines, alike.
+  std::vector<std::string> lines = LinesOf(Build(bells + "\r\n" + ErrorReport(2000) + bells + "\r\n",
+                                                 20000, 65536));
+  EXPECT_EQ(lines[1], cut);
+  EXPECT_EQ(lines.back(), cut);
+  // A line end inside a report line is shown escaped, on the same line.
+  EXPECT_EQ(Build("a\nb\r\n", 1000, 65536), "headline\na\\x0Ab\n");
+}
+
+TEST(MessageBuilder, CountsWhatItLeavesOutWhenTheRestNeedsMuchOfTheHead) {
+  // A head of more lines than it keeps a note of, and lines after the
+  // report that take back more room than that.
+  std::string report = ErrorReport(60000);
+  std::string after;
+  for (int i = 0; i < 80; ++i) after += std::string(3990, 'a' + i % 26) + "\n";
+  const size_t budget = 1 << 20;
+  MessageBuilder builder(budget, PlainCost);
+  builder.Write(report.data(), report.size());
+  builder.Finish();
+  std::string message = builder.Compose("headline", after);
+  EXPECT_LE(message.size(), budget);
+  std::vector<std::string> lines = LinesOf(message);
+  size_t notice = 0;
+  while (notice < lines.size() && lines[notice].rfind("[", 0) != 0) ++notice;
+  ASSERT_LT(notice, lines.size());
+  // The report's lines shown and those counted as not shown make it whole.
+  int64_t shown_lines = 0, shown_bytes = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (i == notice || lines[i].size() > 100) continue;
+    ++shown_lines;
+    shown_bytes += static_cast<int64_t>(lines[i].size()) + 2;
+  }
+  std::string verdict = std::string(chkio::Cp866(u8"Обнаружено 60000 ошибок! Тест не пройден.\r\n"));
+  shown_bytes += static_cast<int64_t>(verdict.size()) -
+                 static_cast<int64_t>(LinesOf(Build(verdict, 1000, 65536))[1].size()) - 2;
+  EXPECT_EQ(lines[notice], "[" + std::to_string(60001 - shown_lines) + " lines of the report (" +
+                               std::to_string(static_cast<int64_t>(report.size()) - shown_bytes) +
+                               " bytes) not shown]");
+  EXPECT_EQ(lines.back(), std::string(3990, 'a' + 79 % 26));
 }
 
 TEST(MessageBuilder, CountsEachLineAsTheJudgeShowsIt) {

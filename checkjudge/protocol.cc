@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace checkjudge {
 namespace {
@@ -215,7 +216,7 @@ LineCost MessageCost(const Invocation& invocation) {
   return PlainCost;
 }
 
-Delivery Deliver(const Invocation& invocation, Verdict verdict, const std::string& message) {
+Delivery Deliver(const Invocation& invocation, Verdict verdict, std::string message) {
   Delivery delivery = DeliverUsageError(ProtocolName(invocation.protocol), "");
   delivery.failed_exit_code = delivery.exit_code;
   switch (invocation.protocol) {
@@ -236,17 +237,17 @@ Delivery Deliver(const Invocation& invocation, Verdict verdict, const std::strin
       std::string directory = invocation.feedback_dir;
       if (!directory.empty() && directory.back() != '/') directory += '/';
       delivery.file_path = directory + "judgemessage.txt";
-      delivery.file_content = message;
+      delivery.file_content = std::move(message);
       break;
     }
     case Protocol::kEjudge:
       delivery.exit_code = EjudgeCode(verdict);
-      delivery.standard_error = message;
+      delivery.standard_error = std::move(message);
       break;
     case Protocol::kCms:
       if (verdict == Verdict::kJudgeError) {
         delivery.exit_code = 1;  // a comparator that cannot judge
-        delivery.standard_error = message;
+        delivery.standard_error = std::move(message);
       } else {
         delivery.exit_code = 0;
         delivery.standard_output = verdict == Verdict::kAccepted ? "1.0\n" : "0.0\n";

@@ -30,8 +30,8 @@ size_t MessageBudget(const Invocation& invocation);
 LineCost MessageCost(const Invocation& invocation);
 
 /// The delivery of `verdict` with `message` (UTF-8, LF line ends) under the
-/// protocol of `invocation`.
-Delivery Deliver(const Invocation& invocation, Verdict verdict, const std::string& message);
+/// protocol of `invocation`; a message for one channel moves there whole.
+Delivery Deliver(const Invocation& invocation, Verdict verdict, std::string message);
 
 /// The delivery of a judge error when the command line itself is wrong and
 /// only the protocol could be read; `protocol` may be unknown.

@@ -25,8 +25,20 @@ constexpr std::string_view kRuntimeError = "Runtime error ";
 // the checkers' own and any headline can show.
 constexpr size_t kKeptLine = 160;
 
+// A longer line is kept up to its last whole word, so that what a
+// headline shows of it never ends inside a word.
 void Keep(std::string* into, std::string_view line) {
-  into->assign(line.substr(0, kKeptLine));
+  if (line.size() > kKeptLine) {
+    line = line.substr(0, kKeptLine + 1);
+    size_t space = line.rfind(' ');
+    line = line.substr(0, space == std::string_view::npos ? 0 : space);
+  }
+  into->assign(line);
+}
+
+// "1 line", "2 lines".
+std::string Counted(std::string_view figure, const char* noun) {
+  return std::string(figure) + " " + noun + (figure == "1" ? "" : "s");
 }
 
 bool Contains(std::string_view line, std::string_view part) {
@@ -63,12 +75,12 @@ void AppendUtf8(std::string* out, uint32_t code) {
   }
 }
 
-// The headline: the verdict word, what failed in English, then as much of
-// the deciding report line as fits.
+// The headline: the verdict word, what failed in English with its figures,
+// then as many words of the deciding report line as fit.
 Judgement Make(Verdict verdict, const std::string& english, std::string_view line = {}) {
   std::string text = std::string(VerdictName(verdict)) + ": " + Printable(english);
   if (!line.empty()) text += ": " + Printable(Cp866ToUtf8(line));
-  return {verdict, std::string(CutUtf8(text, kHeadlineLimit))};
+  return {verdict, Headline(std::move(text))};
 }
 
 Judgement JudgeSegcheck(const ReportFacts& report) {
@@ -86,7 +98,8 @@ Judgement JudgeSegcheck(const ReportFacts& report) {
   // The deciding line: the first problem found, else the verdict.
   if (report.lines() <= 2) return Make(Verdict::kWrongAnswer, "the answer failed", last);
   const std::string& first = report.second_line();
-  std::string problems = std::to_string(report.lines() - 2) + " problem lines, the first: ";
+  std::string count = std::to_string(report.lines() - 2);
+  std::string problems = Counted(count, "problem line") + (count == "1" ? ": " : ", the first: ");
   std::string english;
   if (first == kWrongSegmentCount.view()) {
     english = "the answer holds the wrong number of segments";
@@ -117,15 +130,16 @@ Judgement JudgeCodecheck(const ReportFacts& report) {
     english = "the numbers do not increase strictly";
   } else if (StartsWith(line, kNotOptimal)) {
     std::string_view figures = report.after_verdict();
-    english = "the largest number has " + std::string(Word(figures, 0)) +
-              " characters, N - 1 is " + std::string(Word(figures, 1));
+    english = "the largest number has " + Counted(Word(figures, 0), "character") + ", N - 1 is " +
+              std::string(Word(figures, 1));
   } else if (StartsWith(line, kFound)) {
     std::string_view error = std::string_view(report.first_error()).substr(
         report.first_error().empty() ? 0 : kErrorMark.size());
     std::string numbers = std::string(Word(error, 0));
     if (!Word(error, 1).empty()) numbers += " and " + std::string(Word(error, 1));
-    english = std::string(Word(std::string_view(line).substr(kFound.size), 0)) +
-              " error lines, numbers that differ in one digit, the first " + numbers;
+    std::string_view count = Word(std::string_view(line).substr(kFound.size), 0);
+    english = Counted(count, "error line") + " (numbers one digit apart), " +
+              (count == "1" ? "" : "the first ") + numbers;
   }
   return Make(Verdict::kWrongAnswer, english, line);
 }
@@ -193,7 +207,7 @@ std::string Printable(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
-      if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
+      if ((c < 0x20 && c != '\t') || c == 0x7F) {
         escape(c);
       } else {
         out.push_back(static_cast<char>(c));
@@ -228,11 +242,53 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-std::string_view CutUtf8(std::string_view text, size_t limit) {
-  if (text.size() <= limit) return text;
-  size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
+namespace {
+
+// The bytes of the character or escape that begins at `at` of a printable
+// line: a line is cut only between two of them.
+size_t PieceSize(std::string_view line, size_t at) {
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  if (line[at] == '\\' && at + 3 < line.size() && line[at + 1] == 'x' && hex(line[at + 2]) &&
+      hex(line[at + 3])) {
+    return 4;
+  }
+  size_t size = 1;
+  while (at + size < line.size() && (static_cast<unsigned char>(line[at + size]) & 0xC0) == 0x80) {
+    ++size;
+  }
+  return size;
+}
+
+}  // namespace
+
+std::string FitLine(std::string_view line, size_t limit) {
+  if (line.size() <= limit) return std::string(line);
+  size_t room = limit > kCutMark.size() ? limit - kCutMark.size() : 0;
+  size_t end = 0;
+  for (size_t size; end < line.size() && end + (size = PieceSize(line, end)) <= room;) end += size;
+  std::string cut(line.substr(0, end));
+  cut += kCutMark;
+  return cut;
+}
+
+std::string ReportLine(std::string_view cp866, size_t limit) {
+  return FitLine(Printable(Cp866ToUtf8(cp866)), limit);
+}
+
+std::string Headline(std::string line) {
+  if (line.size() <= kHeadlineLimit) return line;
+  // The words that fit, after the verdict's own "name: "; what ends them
+  // as punctuation goes with the words cut off.
+  size_t verdict_end = line.find(": ");
+  size_t space = line.rfind(' ', kHeadlineLimit);
+  if (space == std::string::npos || verdict_end == std::string::npos || space <= verdict_end + 1) {
+    return FitLine(line, kHeadlineLimit);
+  }
+  line.resize(space);
+  while (!line.empty() && std::string_view(":,;( ").find(line.back()) != std::string_view::npos) {
+    line.pop_back();
+  }
+  return line;
 }
 
 Judgement Judge(const Outcome& outcome) {
@@ -250,10 +306,12 @@ Judgement Judge(const Outcome& outcome) {
   if (outcome.exit_code != 0) {
     std::string_view printed = outcome.segcheck ? outcome.report.runtime_error() : outcome.message;
     size_t at = printed.find(kRuntimeError);
-    std::string detail = at == std::string_view::npos
-                             ? "exit code " + std::to_string(outcome.exit_code)
-                             : Printable(Cp866ToUtf8(printed.substr(at)));
-    while (!detail.empty() && detail.back() == '\n') detail.pop_back();
+    // The message is a line of its own.
+    std::string detail = "exit code " + std::to_string(outcome.exit_code);
+    if (at != std::string_view::npos) {
+      std::string_view message = printed.substr(at);
+      detail = Cp866ToUtf8(message.substr(0, message.find('\r')));
+    }
     return Make(Verdict::kJudgeError, "the checker failed: " + detail);
   }
   return outcome.segcheck ? JudgeSegcheck(outcome.report) : JudgeCodecheck(outcome.report);

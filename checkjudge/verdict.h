@@ -1,6 +1,7 @@
 // From what a checker's run left to the judge's verdict and its first line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,8 +18,22 @@ inline constexpr size_t kHeadlineLimit = 120;
 /// same room for a report of any size.
 class ReportFacts {
  public:
-  /// Takes the next line of the report (code page 866, without its end).
+  /// The first bytes of a line that the facts look at.
+  static constexpr size_t kLineStart = 161;
+
+  /// Takes the next line of the report (code page 866, without its end), or
+  /// its first kLineStart bytes.
   void Take(std::string_view line);
+
+  /// Whether a line can still matter that has no byte from "a" up (no small
+  /// letter, nothing of code page 866's own) and is not the report's first
+  /// or second: otherwise such lines need only be counted (with Count), the
+  /// last of them taken.
+  bool WantsPlainLines() const {
+    return lines_ < 2 || first_error_.empty() || (verdict_seen_ && !after_taken_);
+  }
+  /// Counts lines that WantsPlainLines does not want.
+  void Count(int64_t lines) { lines_ += lines; }
 
   int64_t lines() const { return lines_; }
   const std::string& second_line() const { return second_; }
@@ -69,12 +84,28 @@ const char* VerdictName(Verdict verdict);
 /// Code page 866 text as UTF-8 with LF line ends; the bell byte is dropped.
 std::string Cp866ToUtf8(std::string_view text);
 
-/// `text` with every byte that is not printable UTF-8 text (control bytes
-/// other than tab and LF, bytes of no valid UTF-8 character) written as
-/// "\xNN", so a message is valid UTF-8 and fits in XML whatever a path holds.
+/// What ends a line that was cut to fit.
+inline constexpr std::string_view kCutMark = " [cut]";
+
+/// `text` with every control byte but tab (line ends too, so that no
+/// judge-side text splits a line) and every byte of no valid UTF-8 character
+/// written as "\xNN", so a message is valid UTF-8 and fits in XML whatever a
+/// path holds.
 std::string Printable(std::string_view text);
 
-/// `text` cut to at most `limit` bytes, never inside a UTF-8 character.
-std::string_view CutUtf8(std::string_view text, size_t limit);
+/// A printable line (as Printable gives it) of at most `limit` bytes: a
+/// longer one is cut between two characters or escapes and ends with
+/// kCutMark.
+std::string FitLine(std::string_view line, size_t limit);
+
+/// A report line (code page 866, without its end; bells dropped) as a
+/// printable line of at most `limit` bytes.
+std::string ReportLine(std::string_view cp866, size_t limit);
+
+/// A printable text as the first line of a message, at most kHeadlineLimit
+/// bytes: cut between two words, never inside one, so every figure stays
+/// whole; only a first word longer than all that room is cut inside it, and
+/// marked.
+std::string Headline(std::string line);
 
 }  // namespace checkjudge

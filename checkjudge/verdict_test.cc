@@ -58,11 +58,11 @@ TEST(Judge, MapsEveryOutcomeToItsVerdict) {
                      C(chkio::Cp866(u8"отрезок N 3 пересекает\r\n")) + kSegFailed),
        Verdict::kWrongAnswer,
        "wrong answer: 2 problem lines, the first: answer line 2 is no listed segment or one "
-       "chosen twice: неправил"},
+       "chosen twice"},
       {Ran(true, kSegHeader + C(chkio::Cp866(u8"отрезок N 3 пересекает\r\n")) + kSegFailed),
        Verdict::kWrongAnswer,
-       "wrong answer: 1 problem lines, the first: the segment at place 3 by left end meets the "
-       "one before it: отрезок N 3"},
+       "wrong answer: 1 problem line: the segment at place 3 by left end meets the one before it: "
+       "отрезок N 3"},
       {Ran(true, kSegHeader + C(chkio::Cp866(u8"число отрезков не совпало\r\n")) + kSegFailed),
        Verdict::kWrongAnswer,
        "wrong answer: the answer holds the wrong number of segments: число отрезков не совпало"},
@@ -76,13 +76,12 @@ TEST(Judge, MapsEveryOutcomeToItsVerdict) {
       {Ran(true, kSegHeader + "Runtime error 005 at 1234:0042.\r\n", 5), Verdict::kJudgeError,
        "judge error: the checker failed: Runtime error 005 at 1234:0042."},
       {Ran(false, kCodeFound), Verdict::kWrongAnswer,
-       "wrong answer: 2 error lines, numbers that differ in one digit, the first 00 and 01: "
-       "Обнаружено 2 ошибок!"},
+       "wrong answer: 2 error lines (numbers one digit apart), the first 00 and 01: Обнаружено 2 "
+       "ошибок!"},
       {Ran(false, kCodeHead + " --- ERROR --- -5 \r\n" +
                       C(chkio::Cp866(u8"Обнаружено 1 ошибок! Тест не пройден.\r\n"))),
        Verdict::kWrongAnswer,
-       "wrong answer: 1 error lines, numbers that differ in one digit, the first -5: Обнаружено 1 "
-       "ошибок! Тес"},
+       "wrong answer: 1 error line (numbers one digit apart), -5: Обнаружено 1 ошибок! Тест не"},
       {Ran(false, C(chkio::Cp866(u8"Число строк файла отлично от требуемого! Тест не пройден.\r\n"))),
        Verdict::kWrongAnswer,
        "wrong answer: the number of lines is not the one the input asks for: Число строк файла "
@@ -90,13 +89,11 @@ TEST(Judge, MapsEveryOutcomeToItsVerdict) {
       {Ran(false, kCodeHead.substr(0, kCodeHead.find('\n') + 1) +
                       C(chkio::Cp866(u8"Условие монотонности нарушено! Тест не пройден.\r\n"))),
        Verdict::kWrongAnswer,
-       "wrong answer: the numbers do not increase strictly: Условие монотонности нарушено! Тест "
-       ""},
+       "wrong answer: the numbers do not increase strictly: Условие монотонности нарушено! Тест"},
       {Ran(false, kCodeHead + C(chkio::Cp866(u8"Условие оптимальности нарушено! Тест не пройден.\r\n")) +
                       "3 9\r\n"),
        Verdict::kWrongAnswer,
-       "wrong answer: the largest number has 3 characters, N - 1 is 9: Условие оптимальности "
-       "нарушен"},
+       "wrong answer: the largest number has 3 characters, N - 1 is 9: Условие оптимальности"},
       {Ran(false, kCodeHead + C(chkio::Cp866(u8"Совпадений не обнаружено!\r\n")) + "0.01\r\n"),
        Verdict::kAccepted, "accepted: no two numbers differ in one digit: Совпадений не обнаружено!"},
       {Ran(false, "", 101, "Runtime error 101 at 1234:0042.\r\n"), Verdict::kJudgeError,
@@ -112,8 +109,8 @@ TEST(Judge, MapsEveryOutcomeToItsVerdict) {
   for (const Case& c : cases) {
     Judgement judgement = Judge(c.outcome);
     EXPECT_EQ(judgement.verdict, c.verdict) << c.headline;
-    // The headline begins so, and is cut to its limit.
-    EXPECT_EQ(judgement.headline.rfind(c.headline, 0), 0u) << judgement.headline;
+    // The headline is so: whole words up to its limit.
+    EXPECT_EQ(judgement.headline, c.headline);
     EXPECT_LE(judgement.headline.size(), kHeadlineLimit);
     EXPECT_TRUE(testsupport::IsValidUtf8(judgement.headline));
   }
@@ -125,8 +122,10 @@ TEST(Judge, KeepsAHeadlineShortAndPrintableWhateverAPathHolds) {
   Judgement judgement = Judge(outcome);
   EXPECT_LE(judgement.headline.size(), kHeadlineLimit);
   EXPECT_TRUE(testsupport::IsValidUtf8(judgement.headline));
-  EXPECT_EQ(judgement.headline.rfind("judge error: cannot open /tmp/\\x01\\x1B[2J\\xFF\\xFExxx", 0),
-            0u);
+  // The path is one word too long for the room: the words before it stay.
+  EXPECT_EQ(judgement.headline, "judge error: cannot open");
+  outcome.trouble = "cannot open /tmp/\x01\x1b[2J\xff\xfe\nx";
+  EXPECT_EQ(Judge(outcome).headline, "judge error: cannot open /tmp/\\x01\\x1B[2J\\xFF\\xFE\\x0Ax");
 }
 
 TEST(Cp866ToUtf8, ConvertsEveryByteToValidUtf8WithLfLineEnds) {
@@ -144,9 +143,9 @@ TEST(Printable, EscapesControlAndInvalidBytesAndKeepsValidText) {
   const struct {
     std::string text, expected;
   } cases[] = {
-      {"plain\ttext\n", "plain\ttext\n"},
+      {"plain\ttext", "plain\ttext"},
       {"Тест ░", "Тест ░"},
-      {"\x01\x7f\r", "\\x01\\x7F\\x0D"},
+      {"\x01\x7f\r\n", "\\x01\\x7F\\x0D\\x0A"},  // line ends too: one line stays one
       {"\xff\xc3", "\\xFF\\xC3"},          // no character, a cut one
       {"\xc0\xaf", "\\xC0\\xAF"},          // an overlong form
       {"\xed\xa0\x80", "\\xED\\xA0\\x80"},  // a surrogate
@@ -154,8 +153,62 @@ TEST(Printable, EscapesControlAndInvalidBytesAndKeepsValidText) {
       {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
   };
   for (const auto& c : cases) EXPECT_EQ(Printable(c.text), c.expected) << c.expected;
-  EXPECT_EQ(CutUtf8("abТ", 3), "ab");
-  EXPECT_EQ(CutUtf8("abТ", 4), "abТ");
+}
+
+TEST(FitLine, CutsBetweenCharactersAndEscapesAndMarksTheCut) {
+  const std::string mark(kCutMark);
+  const struct {
+    std::string line;
+    size_t limit;
+    std::string expected;
+  } cases[] = {
+      {"abcdef", 6, "abcdef"},
+      {"abcdefghijk", 10, "abcd" + mark},
+      {"abcТestxyz", 10, "abc" + mark},     // not inside the two bytes of Т
+      {"ab\\x07cdefg", 10, "ab" + mark},  // not inside an escape
+      {"abc\\x07defgh", 11, "abc" + mark},
+      {"abcd\\x07def", 14, "abcd\\x07def"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FitLine(c.line, c.limit), c.expected) << c.line;
+  // Every byte of code page 866, escaped or not, cut anywhere.
+  std::string every;
+  for (int c = 0; c < 256; ++c) every.push_back(static_cast<char>(c == '\r' ? 'x' : c));
+  for (size_t limit = 10; limit < 600; ++limit) {
+    std::string line = ReportLine(every, limit);
+    ASSERT_LE(line.size(), limit);
+    ASSERT_TRUE(testsupport::IsValidUtf8(line));
+    std::string whole = ReportLine(every, 100000);
+    std::string shown = line.substr(0, line.size() - mark.size());
+    ASSERT_EQ(whole.rfind(shown, 0), 0u);
+    // What is shown ends where a piece ends.
+    ASSERT_TRUE(shown.size() >= whole.size() || whole[shown.size()] != 'x' ||
+                shown.size() < 2 || shown.substr(shown.size() - 2) != "\\x") << limit;
+  }
+}
+
+TEST(Headline, KeepsWordsAndFiguresWhole) {
+  const std::string mark(kCutMark);
+  std::string long_word(200, 'p');
+  const struct {
+    std::string text, expected;
+  } cases[] = {
+      {"wrong answer: short", "wrong answer: short"},
+      // Cut after the last whole word, and the punctuation before it.
+      {"wrong answer: 449996 error lines (numbers one digit apart), the first 000000 and 000001: "
+       "Обнаружено 449996 ошибок! Тест не пройден.",
+       "wrong answer: 449996 error lines (numbers one digit apart), the first 000000 and 000001: "
+       "Обнаружено 449996"},
+      {"judge error: " + std::string(100, 'a') + " 1234567890", "judge error: " + std::string(100, 'a')},
+      // A first word longer than the room is cut inside, and marked.
+      {"judge error: " + long_word,
+       "judge error: " + long_word.substr(0, kHeadlineLimit - 13 - mark.size()) + mark},
+      {"judge error: unknown protocol '" + long_word + "'", "judge error: unknown protocol"},
+  };
+  for (const auto& c : cases) {
+    std::string headline = Headline(c.text);
+    EXPECT_EQ(headline, c.expected);
+    EXPECT_LE(headline.size(), kHeadlineLimit);
+  }
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST_F(CheckjudgeTest, GivesEachJudgeTheVerdictInItsTerms) {
       {"accepted", "codecheck", {}, kCodeInput, kCodeGood, false, kAccepted,
        "accepted: no two numbers differ in one digit: Совпадений не обнаружено!"},
       {"wrong answer", "codecheck", {}, kCodeInput, kCodeWrong, false, kWrong,
-       "wrong answer: 2 error lines, numbers that differ in one digit, the first 00 and 01"},
+       "wrong answer: 2 error lines (numbers one digit apart), the first 00 and 01"},
       {"wrong count", "codecheck", {}, kCodeInput, "1\n", false, kWrong,
        "wrong answer: the number of lines is not the one the input asks for: Число строк"},
       {"malformed output", "codecheck", {}, kCodeInput, "1x\n", false, kPresentation,
@@ -196,7 +196,7 @@ TEST_F(CheckjudgeTest, GivesEachJudgeTheVerdictInItsTerms) {
       {"segcheck accepted", "segcheck", {"--test", "1"}, kSegInput, kSegGood, false, kAccepted,
        "accepted: the segments are listed, chosen once and apart: Тест прошел"},
       {"segcheck wrong", "segcheck", {"--test", "1"}, kSegInput, kSegWrong, false, kWrong,
-       "wrong answer: 1 problem lines, the first: answer line 2 is no listed segment"},
+       "wrong answer: 1 problem line: answer line 2 is no listed segment"},
       {"segcheck malformed output", "segcheck", {"--test", "1"}, kSegInput, "2\n1 3\n6 x\n",
        false, kPresentation, "presentation error: the contestant's output holds a malformed"},
       {"segcheck malformed input", "segcheck", {"--test", "1"}, "2\n1 3\n6 x\n", kSegGood, false,
@@ -520,6 +520,44 @@ TEST_F(CheckjudgeTest, TheResultFileIsWellFormedAndWithinTheLimit) {
   }
 }
 
+// A line end in a path is escaped like any control byte: the first line
+// stays one line, and the whole path follows it.
+TEST_F(CheckjudgeTest, ALineEndInAPathSplitsNoLine) {
+  SKIP_FOR_WINDOWS_PROGRAMS("POSIX file names are bytes");
+  testsupport::ChildOptions child = Options();
+  ChildResult result = testsupport::RunCheckjudge(
+      CHECKJUDGE_PATH, {"testlib", "codecheck", files_ / "no\nsuch\r", "y", "z"}, child);
+  EXPECT_EQ(result.exit_code, 3);
+  std::string first = result.error_output.substr(0, result.error_output.find('\n'));
+  EXPECT_EQ(first.rfind("judge error: the task input cannot be read (cannot open ", 0), 0u) << first;
+  EXPECT_NE(result.error_output.find("no\\x0Asuch\\x0D: "), std::string::npos)
+      << result.error_output;
+  EXPECT_EQ(result.error_output.find("\nsuch"), std::string::npos) << result.error_output;
+}
+
+// Memory a large --message-limit asks for and the system does not give is
+// the judge's error, in the protocol's terms, not a crash.
+TEST_F(CheckjudgeTest, RunningOutOfMemoryIsAJudgeError) {
+  SKIP_FOR_WINDOWS_PROGRAMS("RLIMIT_AS");
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  std::string answer;
+  for (int i = 1000000; i < 1200000; ++i) answer += std::to_string(i) + "\n";
+  testsupport::ChildOptions limits;
+  limits.address_space_limit_bytes = 32L << 20;
+  for (const char* protocol : {"testlib", "ejudge"}) {
+    // The default message fits in that room; a 27 MB one does not.
+    Judged judged = Judge(protocol, "codecheck", "200000\n", answer, {}, false, limits);
+    EXPECT_EQ(judged.exit_code, ExitCode(protocol, kWrong)) << judged.message.substr(0, 200);
+    judged = Judge(protocol, "codecheck", "200000\n", answer, {"--message-limit", "1073741824"},
+                   false, limits);
+    EXPECT_EQ(judged.exit_code, ExitCode(protocol, kJudgeError)) << protocol;
+    EXPECT_EQ(judged.child.error_output, "judge error: checkjudge ran out of memory\n");
+  }
+  std::filesystem::remove(files_ / "result.xml");
+}
+
 // The feedback and result files are written as the checkers write theirs.
 TEST_F(CheckjudgeTest, ALinkPlantedUnderAFeedbackFileIsRefused) {
   SKIP_FOR_WINDOWS_PROGRAMS("POSIX symbolic links");
@@ -651,6 +689,23 @@ TEST_F(CheckjudgeTest, HelpAndVersionCountOnlyAlone) {
 
 TEST_F(CheckjudgeTest, AWrongCommandLineIsAJudgeError) {
   testsupport::ChildOptions child = Options();
+  // The first line is short, the usage text names the program.
+  ChildResult wrong = testsupport::RunCheckjudge(CHECKJUDGE_PATH, {"testlib", "codecheck", "in"}, child);
+  EXPECT_EQ(wrong.error_output.rfind("judge error: testlib passes: input output answer", 0), 0u);
+  EXPECT_NE(wrong.error_output.find(testsupport::TestingJudgePrograms()
+                                        ? "\nusage: codecheck-testlib [OPTIONS] "
+                                        : "\nusage: checkjudge PROTOCOL PROGRAM"),
+            std::string::npos)
+      << wrong.error_output;
+  if (!testsupport::TestingJudgePrograms()) {
+    std::string protocol(200, 'p');
+    ChildResult unknown = testsupport::RunCheckjudge(CHECKJUDGE_PATH, {protocol, "codecheck"}, child);
+    EXPECT_EQ(unknown.exit_code, 1);
+    EXPECT_EQ(unknown.error_output.rfind("judge error: unknown protocol\njudge error: unknown "
+                                         "protocol '" + protocol + "'\nusage: ", 0),
+              0u)
+        << unknown.error_output;
+  }
   EXPECT_EQ(testsupport::RunCheckjudge(CHECKJUDGE_PATH, {"testlib", "codecheck", "in"}, child).exit_code, 3);
   EXPECT_EQ(testsupport::RunCheckjudge(CHECKJUDGE_PATH, {"ejudge", "segcheck", "--test"}, child).exit_code, 6);
   if (testsupport::TestingJudgePrograms()) return;  // they hold one checker
