@@ -142,7 +142,12 @@ std::string TestlibResultFile(Verdict verdict, std::string_view message, size_t 
   const std::string tail = "</result>\n";
   if (!message.empty() && message.back() == '\n') message.remove_suffix(1);
   size_t room = limit > head.size() + tail.size() ? limit - head.size() - tail.size() : 0;
-  std::string file = head;
+  std::string file;
+  // Made once at its final size: a message near a large limit is not
+  // copied again as the file grows.
+  size_t text = TestlibXmlSize(message);
+  file.reserve(head.size() + (text < room ? text : room) + tail.size());
+  file = head;
   ForEachTestlibPiece(message, [&](std::string_view piece) {
     if (piece.size() > room) return false;
     room -= piece.size();
@@ -155,11 +160,16 @@ std::string TestlibResultFile(Verdict verdict, std::string_view message, size_t 
 // CMS shows the lines after the first to the administrators only.
 std::string CmsMessage(Verdict verdict, const std::string& message) {
   std::string text = verdict == Verdict::kAccepted ? "translate:success\n" : "translate:wrong\n";
+  size_t lines = 0;
+  for (char c : message) lines += c == '\n';
+  text.reserve(text.size() + message.size() + (lines + 1) * (sizeof kCmsPrefix - 1 + 1));
   size_t start = 0;
   while (start < message.size()) {
     size_t end = message.find('\n', start);
     if (end == std::string::npos) end = message.size();
-    text += kCmsPrefix + message.substr(start, end - start) + "\n";
+    text += kCmsPrefix;
+    text.append(message, start, end - start);
+    text += '\n';
     start = end + 1;
   }
   return text;
@@ -222,13 +232,13 @@ Delivery Deliver(const Invocation& invocation, Verdict verdict, std::string mess
   switch (invocation.protocol) {
     case Protocol::kTestlib:
       delivery.exit_code = TestlibCode(verdict);
-      delivery.standard_error = message;
       if (!invocation.result_file.empty()) {
         delivery.file_path = invocation.result_file;
         delivery.file_content = invocation.appes
                                     ? TestlibResultFile(verdict, message, JudgeLimit(invocation))
                                     : message;
       }
+      delivery.standard_error = std::move(message);
       break;
     case Protocol::kKattis: {
       delivery.exit_code = verdict == Verdict::kAccepted  ? 42
