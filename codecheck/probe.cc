@@ -63,7 +63,8 @@ struct ProbeState {
   uint64_t highest = 0;
   Union near_union;
   Union far_union;
-  int scratch = -1;         // the scratch file, or -1
+  chkio::Handle scratch = -1;  // the scratch file, or -1
+  bool scratch_room = false;   // whether it took room not yet given to the work file
   int scratch_depths = 0;   // the depths from 0 on whose unions it holds
   bool region_written[kMostRegions] = {};  // so that an empty one is not read
   int event_count = 0;
@@ -394,6 +395,7 @@ constexpr RecordsWatch kRecordWatches[kLongestProbed + 1] = {
 void StartProbe(int length) {
   CloseProbeScratch();
   g_probe.scratch_depths = 0;
+  g_probe.scratch_room = false;
   std::memset(g_probe.region_written, 0, sizeof g_probe.region_written);
   // Every bitmap is cleared whatever the length, so a run takes the same
   // memory whatever the answer.
@@ -420,6 +422,16 @@ void OpenProbeScratch() {
   }
   g_probe.scratch = chkio::CurrentPlatform().OpenScratch(".");
   if (g_probe.scratch >= 0) g_probe.scratch_depths = ProbeDepthsFromFile();
+  g_probe.scratch_room = g_probe.scratch >= 0;
+}
+
+bool GiveWayToWorkFile() {
+  // The scratch file may have gone already, when its own write found the
+  // disk full: its room is free all the same.
+  if (g_probe.scratch >= 0) DropScratch();
+  const bool room = g_probe.scratch_room;
+  g_probe.scratch_room = false;
+  return room;
 }
 
 void ProbeRecord(const DigitString& record) {

@@ -41,6 +41,14 @@ void StartProbe(int length);
 /// gives one; the watch closes it when it no longer needs it.
 void OpenProbeScratch();
 
+/// Closes the scratch file, when one is open, to give its room to the work
+/// file on a full disk: the depths it held go back to the watch from the
+/// work file, as when the scratch file fails. True when a scratch file was
+/// opened and this is its first give-way, so that the write may be tried
+/// once more. Runs on the thread that watches, or while that one waits for
+/// a block.
+bool GiveWayToWorkFile();
+
 /// Takes the next record. A record that is not a digit text of the length,
 /// or not above the one before, ends the watch as incomplete.
 void ProbeRecord(const DigitString& record);

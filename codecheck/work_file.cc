@@ -42,10 +42,10 @@ struct WorkFileState {
 
 WorkFileState g_file;
 
-// The first reading's blocks (see there).
-bool TookBlock(size_t size);
+bool TookBlock(size_t size);  // the first reading's blocks (see there)
 void EndWriteBehind(bool may_report);
 void Forget();
+FailureCode WriteRest(size_t put, size_t size);
 
 // Hands the gathered records to the file; a short write is a full disk.
 void Flush() {
@@ -55,9 +55,9 @@ void Flush() {
   chkio::CheckInterrupt();
   if (TookBlock(size)) return;
   size_t put = 0;
-  FailureCode code =
-      CurrentPlatform().Write(g_file.handle, g_file.write_buffer, size, &put);
+  FailureCode code = CurrentPlatform().Write(g_file.handle, g_file.write_buffer, size, &put);
   if (code == 0 && put < size) code = 101;
+  if (code == 101 && GiveWayToWorkFile()) code = WriteRest(put, size);  // room made
   StoreFailure(code);
 }
 
@@ -78,7 +78,7 @@ void Begin(chkio::Handle handle, bool first_reading) {
   g_file.handle = handle;
   g_file.gathered = 0;
   g_file.reading = first_reading;
-  g_file.may_write_behind = first_reading && CurrentPlatform().MayWriteBehind();
+  g_file.may_write_behind = first_reading;
   Forget();
   // The watch's scratch file last, so that it takes no descriptor the answer or this one needs.
   if (first_reading) OpenProbeScratch();
@@ -158,6 +158,14 @@ void Forget() {
   for (CacheBlock& block : g_file.cache) block.first = -1;
 }
 
+// Writes the gathered bytes from `put` on, to `size`, after a full disk.
+FailureCode WriteRest(size_t put, size_t size) {
+  size_t more = 0;
+  FailureCode code =
+      CurrentPlatform().Write(g_file.handle, g_file.write_buffer + put, size - put, &more);
+  return code == 0 && put + more < size ? 101 : code;
+}
+
 // The watch of a block's records (ProbeRecord on each, in order).
 void WatchBlock(const char* block, size_t size) { ProbeRecords(block, size / kRecordSize); }
 
@@ -171,7 +179,7 @@ bool TookBlock(size_t size) {
   if (!g_file.reading) return false;
   if (g_file.may_write_behind && size == kWriteBlock) {
     g_file.may_write_behind = false;
-    if (StartWriteBehind(g_file.handle, kWriteBlock, WatchBlock)) {
+    if (StartWriteBehind(g_file.handle, kWriteBlock, WatchBlock, GiveWayToWorkFile)) {
       chkio::BeforeProgramEnd(EndWriteBehind);
     }
   }

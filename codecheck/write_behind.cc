@@ -5,7 +5,9 @@
 namespace codecheck {
 
 // Windows builds write in place: a toolchain's threads may not be there.
-bool StartWriteBehind(chkio::Handle, size_t, void (*)(const char*, size_t)) { return false; }
+bool StartWriteBehind(chkio::Handle, size_t, void (*)(const char*, size_t), bool (*)()) {
+  return false;
+}
 bool WritingBehind() { return false; }
 void WriteBehind(const char*) {}
 bool WriteBehindFailed() { return false; }
@@ -15,15 +17,10 @@ chkio::FailureCode FinishWriteBehind() { return 0; }
 
 #else
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace codecheck {
 namespace {
@@ -38,8 +35,9 @@ constexpr unsigned kBlocks = 8;
 struct Behind {
   std::mutex mutex;
   std::condition_variable changed;
-  std::thread writer;
-  std::thread preparer;
+  chkio::Platform* platform = nullptr;  // whose threads they are
+  chkio::Platform::Thread writer = nullptr;
+  chkio::Platform::Thread preparer = nullptr;
   bool running = false;
   bool stopping = false;        // under the mutex
   unsigned handed = 0;          // blocks handed over, under the mutex
@@ -50,11 +48,10 @@ struct Behind {
   chkio::FailureCode failure = 0;  // the thread's until it has ended
   chkio::Handle handle = -1;
   void (*prepare)(const char*, size_t) = nullptr;
+  bool (*give_way)() = nullptr;
   char blocks[kBlocks * kBehindBlock];
 
   char* Block(unsigned index) { return blocks + index % kBlocks * block_size; }
-
-  ~Behind() { FinishWriteBehind(); }
 };
 
 Behind g_behind;
@@ -87,7 +84,7 @@ void Done(unsigned& done, unsigned count) {
   b.changed.notify_all();
 }
 
-void PrepareBlocks() {
+void PrepareBlocks(void*) {
   Behind& b = g_behind;
   while (NextBlocks(b.prepared, 1) > 0) {
     if (!b.failed.load(std::memory_order_relaxed)) b.prepare(b.Block(b.prepared), b.block_size);
@@ -95,15 +92,30 @@ void PrepareBlocks() {
   }
 }
 
-void WriteBlocks() {
+// After a write that found the disk full: once the preparer has taken
+// every block handed over, and while no block is handed, asks give_way to
+// make room; true when it did, and the write may go on.
+bool MadeRoom() {
+  Behind& b = g_behind;
+  std::unique_lock<std::mutex> lock(b.mutex);
+  b.changed.wait(lock, [&] { return b.prepared == b.handed; });
+  return b.give_way();
+}
+
+void WriteBlocks(void*) {
   Behind& b = g_behind;
   for (unsigned count; (count = NextBlocks(b.written, kBlocks)) > 0;) {
     if (!b.failed.load(std::memory_order_relaxed)) {
       size_t size = count * b.block_size;
+      const char* from = b.Block(b.written);
       size_t put = 0;
-      chkio::FailureCode code =
-          chkio::CurrentPlatform().Write(b.handle, b.Block(b.written), size, &put);
+      chkio::FailureCode code = b.platform->Write(b.handle, from, size, &put);
       if (code == 0 && put < size) code = 101;
+      if (code == 101 && MadeRoom()) {
+        size_t more = 0;
+        code = b.platform->Write(b.handle, from + put, size - put, &more);
+        if (code == 0 && put + more < size) code = 101;
+      }
       if (code != 0) {
         b.failure = code;
         b.failed.store(true, std::memory_order_release);
@@ -113,10 +125,20 @@ void WriteBlocks() {
   }
 }
 
+// Ends the threads' waits for blocks.
+void StopThreads() {
+  Behind& b = g_behind;
+  {
+    std::lock_guard<std::mutex> lock(b.mutex);
+    b.stopping = true;
+  }
+  b.changed.notify_all();
+}
+
 }  // namespace
 
 bool StartWriteBehind(chkio::Handle handle, size_t block_size,
-                      void (*prepare)(const char* block, size_t size)) {
+                      void (*prepare)(const char* block, size_t size), bool (*give_way)()) {
   Behind& b = g_behind;
   if (b.running) return false;
   b.stopping = false;
@@ -128,32 +150,16 @@ bool StartWriteBehind(chkio::Handle handle, size_t block_size,
   b.handle = handle;
   b.block_size = block_size;
   b.prepare = prepare;
-  // The threads take no signal, so that an interrupt or a judge's stop
-  // reaches the thread that reads, and breaks off a read that waits.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  bool started = false;
-  try {
-    b.writer = std::thread(WriteBlocks);
-    try {
-      b.preparer = std::thread(PrepareBlocks);
-      started = true;
-    } catch (const std::system_error&) {
-      {
-        std::lock_guard<std::mutex> lock(b.mutex);
-        b.stopping = true;
-      }
-      b.changed.notify_all();
-      b.writer.join();
-    }
-  } catch (const std::system_error&) {
-    // The system gave no thread: the caller writes in place.
+  b.give_way = give_way;
+  b.platform = &chkio::CurrentPlatform();
+  if (!b.platform->StartThread(WriteBlocks, nullptr, &b.writer)) return false;
+  if (!b.platform->StartThread(PrepareBlocks, nullptr, &b.preparer)) {
+    StopThreads();
+    b.platform->JoinThread(b.writer);
+    return false;
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  b.running = started;
-  return started;
+  b.running = true;
+  return true;
 }
 
 bool WritingBehind() { return g_behind.running; }
@@ -176,13 +182,9 @@ bool WriteBehindFailed() { return g_behind.failed.load(std::memory_order_acquire
 chkio::FailureCode FinishWriteBehind() {
   Behind& b = g_behind;
   if (!b.running) return 0;
-  {
-    std::lock_guard<std::mutex> lock(b.mutex);
-    b.stopping = true;
-  }
-  b.changed.notify_all();
-  b.writer.join();
-  b.preparer.join();
+  StopThreads();
+  b.platform->JoinThread(b.writer);
+  b.platform->JoinThread(b.preparer);
   b.running = false;
   return b.failure;
 }

@@ -81,7 +81,7 @@ CheckerRun RunWith(const Scenario& scenario,
 
 // Letters for the kinds of operation, as the failures below are chosen.
 char Letter(testsupport::Operation operation) {
-  return "OCRAWKPD"[static_cast<int>(operation)];
+  return "OCRAWKPDVST"[static_cast<int>(operation)];
 }
 
 // Where the statements of a report end: after every line, and after the
@@ -271,6 +271,207 @@ TEST(WorkFileFailure, CountsWhereTheWorkFileIsMade) {
       EXPECT_EQ(files.files.count("output2.txt"), c.work_file_there ? 1u : 0u) << c.what;
     }
   }
+}
+
+// The threaded run and the scratch file, through the platform's threads
+// and scratch files: a fault at an operation of the threaded run ends it as
+// the same fault ends the run in place, and the scratch file, whatever
+// becomes of it, gives the results of a run without one.
+
+// A run on the in-memory platform, with threads and a scratch file where
+// `threads` and `scratch` give them, and `arrange` choosing a fault.
+struct PlatformRun {
+  int exit_code = -1;
+  std::string output;
+  std::string report;
+  std::string work;  // output2.txt, or "(none)"
+  size_t scratch_peak = 0;
+  std::vector<testsupport::Operation> operations;
+  std::vector<std::string> files;
+  std::string failed;
+};
+
+PlatformRun RunOn(const std::string& input, const std::string& output, bool threads,
+                  bool scratch, const std::function<void(testsupport::FaultPlatform&,
+                                                         testsupport::MemoryPlatform&)>& arrange) {
+  testsupport::MemoryPlatform files;
+  files.files = {{"input.txt", input}, {"output.txt", output}};
+  files.threads = threads;
+  files.scratch = scratch;
+  testsupport::FaultPlatform platform(files);
+  platform.threads = threads;
+  platform.scratch = scratch;
+  platform.SetTimes({{10, 0, 0, 0}});
+  arrange(platform, files);
+  PlatformRun run;
+  run.exit_code = testsupport::RunInMemory(platform, [] { codecheck::RunCodecheck(); });
+  run.output = files.standard_output;
+  run.report = files.files["res.txt"];
+  run.work = files.files.count("output2.txt") != 0 ? files.files["output2.txt"] : "(none)";
+  run.scratch_peak = files.scratch_peak;
+  run.operations = platform.operations();
+  run.files = platform.operation_files();
+  run.failed = platform.failed_operation();
+  return run;
+}
+
+void ExpectSameRun(const PlatformRun& run, const PlatformRun& like, const std::string& what) {
+  EXPECT_EQ(run.exit_code, like.exit_code) << what;
+  EXPECT_EQ(run.output, like.output) << what;
+  EXPECT_TRUE(run.report == like.report) << what << ": the reports differ";
+  EXPECT_TRUE(run.work == like.work) << what << ": the work files differ";
+}
+
+TEST(ThreadedRun, AFaultEndsItAsTheSameFaultEndsTheRunInPlace) {
+  // Six-character records, several blocks of them written behind, and a
+  // few coincidences for the report.
+  std::vector<long> numbers;
+  for (long i = 0; i < 40000; ++i) numbers.push_back(100000 + i * 7 + (i % 500 == 0));
+  const std::string input = "40000\r\n", output = Lines(numbers);
+  auto none = [](testsupport::FaultPlatform&, testsupport::MemoryPlatform&) {};
+  const PlatformRun in_place = RunOn(input, output, false, false, none);
+  const PlatformRun threaded = RunOn(input, output, true, false, none);
+  ASSERT_EQ(in_place.exit_code, 0);
+  ExpectSameRun(threaded, in_place, "no fault");
+  // Every operation of the threaded run by what it is: its kind, its file
+  // and how many of that kind on that file came before it.
+  std::map<std::pair<testsupport::Operation, std::string>, long> counts;
+  for (size_t i = 0; i < threaded.operations.size(); ++i) {
+    ++counts[{threaded.operations[i], threaded.files[i]}];
+  }
+  ASSERT_EQ(counts.count({testsupport::Operation::kStartThread, "a thread"}), 1u);
+  int runs = 0;
+  for (const auto& [operation, count] : counts) {
+    const auto& [kind, file] = operation;
+    char letter = Letter(kind);
+    if (letter == 'D') continue;  // a removal reports nothing
+    for (long k = 1; k <= count; ++k) {
+      std::vector<std::pair<Fault, chkio::FailureCode>> faults = {{Fault::kError, 162}};
+      if (letter == 'W') faults.push_back({Fault::kShortWrite, 0});
+      for (const auto& [fault, code] : faults) {
+        auto arrange = [&, kind = kind, file = file, fault = fault, code = code](
+                           testsupport::FaultPlatform& platform, testsupport::MemoryPlatform&) {
+          platform.FailAtOperationOn(kind, file, k, fault, code);
+        };
+        std::string what = std::string(1, letter) + " " + file + " #" + std::to_string(k) +
+                           " fault " + std::to_string(static_cast<int>(fault));
+        PlatformRun run = RunOn(input, output, true, false, arrange);
+        ++runs;
+        if (kind == testsupport::Operation::kStartThread) {
+          ExpectSameRun(run, in_place, what);  // no thread: the run in place
+          continue;
+        }
+        if (kind == testsupport::Operation::kWrite && file == "output2.txt (a temporary name)") {
+          // The writer gathers the blocks it finds into one write, so its
+          // writes are not those of the run in place, nor as many each
+          // time: the failure is the fault's, where the record that filled
+          // the block was written; a write that did not come this time
+          // leaves the good run.
+          if (run.failed.empty() && k > 1) {
+            ExpectSameRun(run, in_place, what);
+            continue;
+          }
+          EXPECT_EQ(run.exit_code, code == 0 ? 101 : code) << what;
+          EXPECT_EQ(run.output, "Runtime error " + std::to_string(run.exit_code) +
+                                    " at 7DA4:007C.\r\n") << what;
+          EXPECT_TRUE(run.report.empty()) << what;
+          EXPECT_EQ(run.work, "(none)") << what;
+          continue;
+        }
+        ExpectSameRun(run, RunOn(input, output, false, false, arrange), what);
+      }
+    }
+  }
+  std::printf("threaded run: %zu operations, %d runs with a fault\n",
+              threaded.operations.size(), runs);
+}
+
+// An answer of 10^7 + 1 code words and one number more that meets a code
+// word at the first character: records of nine characters, whose first
+// depth the watch keeps in a scratch file where the platform gives one.
+const std::string& LongAnswer() {
+  static const std::string text = [] {
+    std::string out;
+    out.reserve(110000000);
+    char line[16];
+    for (long i = 0; i < 10000000; ++i) {
+      int sum = 0;
+      for (long n = i; n > 0; n /= 10) sum += static_cast<int>(n % 10);
+      int size = std::snprintf(line, sizeof line, "%ld\r\n", i * 10 + (10 - sum % 10) % 10);
+      out.append(line, static_cast<size_t>(size));
+    }
+    out += "100000019\r\n";  // and 000000019 (i = 1)
+    return out;
+  }();
+  return text;
+}
+
+TEST(ScratchFile, WhateverBecomesOfItTheResultsAreThoseWithoutIt) {
+  const std::string input = "10000001\r\n";
+  auto none = [](testsupport::FaultPlatform&, testsupport::MemoryPlatform&) {};
+  const PlatformRun without = RunOn(input, LongAnswer(), false, false, none);
+  ASSERT_EQ(without.exit_code, 0);
+  ASSERT_NE(without.report.find(" --- ERROR --- 000000019 100000019 \r\n"), std::string::npos);
+  const PlatformRun with = RunOn(input, LongAnswer(), false, true, none);
+  ExpectSameRun(with, without, "a scratch file");
+  ASSERT_GT(with.scratch_peak, 0u);
+  long scratch_writes = 0, scratch_reads = 0;
+  for (size_t i = 0; i < with.operations.size(); ++i) {
+    if (with.files[i] != "the scratch file") continue;
+    scratch_writes += with.operations[i] == testsupport::Operation::kWriteAt;
+    scratch_reads += with.operations[i] == testsupport::Operation::kReadAt;
+  }
+  ASSERT_EQ(scratch_reads, 1);  // the region of the last slice, which the first one wrote
+  // The room of every file but the scratch file: a disk with less room
+  // than that and the scratch file's fails however it is used.
+  const size_t needed = input.size() + LongAnswer().size() + without.work.size() +
+                        without.report.size();
+  using testsupport::Operation;
+  struct Case {
+    const char* what;
+    bool threads;
+    Operation operation;  // with a fault of `fault` at the `index`-th on the scratch file
+    long index;
+    Fault fault;
+    size_t room;  // the disk's room above `needed`
+  } cases[] = {
+      {"on threads", true, Operation::kOpenRead, 0, Fault::kNone, SIZE_MAX},
+      {"none given", true, Operation::kOpenScratch, 1, Fault::kError, SIZE_MAX},
+      {"the first write refused", false, Operation::kWriteAt, 1, Fault::kError, SIZE_MAX},
+      {"a later write short, on threads", true, Operation::kWriteAt, scratch_writes / 2,
+       Fault::kShortWrite, SIZE_MAX},
+      {"the last write refused", false, Operation::kWriteAt, scratch_writes, Fault::kError,
+       SIZE_MAX},
+      {"the read refused, on threads", true, Operation::kReadAt, 1, Fault::kError, SIZE_MAX},
+      {"the read short", false, Operation::kReadAt, 1, Fault::kShortRead, SIZE_MAX},
+      {"a full disk", false, Operation::kOpenRead, 0, Fault::kNone, 4096},
+      {"a full disk, on threads", true, Operation::kOpenRead, 0, Fault::kNone, 4096},
+      {"a disk the scratch file fills", true, Operation::kOpenRead, 0, Fault::kNone,
+       with.scratch_peak / 2},
+  };
+  for (const Case& c : cases) {
+    PlatformRun run = RunOn(input, LongAnswer(), c.threads, true,
+                            [&](testsupport::FaultPlatform& platform,
+                                testsupport::MemoryPlatform& files) {
+                              if (c.fault != Fault::kNone) {
+                                platform.FailAtOperationOn(c.operation, "the scratch file",
+                                                           c.index, c.fault, 162);
+                              }
+                              if (c.room != SIZE_MAX) files.capacity = needed + c.room;
+                            });
+    ExpectSameRun(run, without, c.what);
+    if (c.fault != Fault::kNone) {
+      EXPECT_NE(run.failed, "") << c.what << ": no fault met";
+    }
+  }
+  // With no room for the work file itself, the run fails as it fails
+  // without a scratch file.
+  auto full = [&](testsupport::FaultPlatform&, testsupport::MemoryPlatform& files) {
+    files.capacity = needed - without.work.size() / 2;
+  };
+  PlatformRun failed = RunOn(input, LongAnswer(), false, false, full);
+  EXPECT_EQ(failed.exit_code, 101);
+  ExpectSameRun(RunOn(input, LongAnswer(), true, true, full), failed, "no room for the work file");
 }
 
 std::vector<Scenario> Scenarios() {
