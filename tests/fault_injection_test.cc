@@ -6,7 +6,10 @@
 // the input files as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <cstdlib>
 #include <functional>
@@ -22,6 +25,7 @@
 #include "chkio/failure.h"
 #include "chkio/platform.h"
 #include "codecheck/codecheck.h"
+#include "codecheck/digit_string.h"
 #include "segcheck/segcheck.h"
 #include "testsupport/fault_platform.h"
 #include "testsupport/files.h"
@@ -479,10 +483,26 @@ std::vector<Scenario> Scenarios() {
   for (long n = 100; n < 200; ++n) many.push_back(n);
   std::vector<long> blocks;  // enough error lines for several report blocks
   for (long n = 10000; n < 40000; n += 3) blocks.push_back(n);
+  // The code words of five characters after `negatives` negative numbers:
+  // an error line for each of these alone, so that the report's first
+  // block ends where the count decides.
+  auto negatives = [](long count) {
+    std::vector<long> numbers;
+    for (long n = -count; n < 0; ++n) numbers.push_back(n);
+    for (long i = count; i < 10000; ++i) {
+      long sum = 0;
+      for (long n = i; n > 0; n /= 10) sum += n % 10;
+      numbers.push_back(i * 10 + (10 - sum % 10) % 10);
+    }
+    return Lines(numbers);
+  };
   return {
       {"segcheck_passes", false, "1", "3\r\n1 3\r\n6 9\r\n2 4\r\n", "2\r\n6 9\r\n1 3\r\n"},
       {"segcheck_fails", false, "2", "4\r\n1 3\r\n3 5\r\n6 9\r\n10 12\r\n",
        "4\r\n1 3\r\n3 5\r\n7 7\r\n10 12\r\n"},
+      {"segcheck_wrong_count", false, "1", "3\r\n1 3\r\n6 9\r\n2 4\r\n", "1\r\n1 3\r\n"},
+      {"segcheck_intersecting", false, "2", "4\r\n1 3\r\n3 5\r\n6 9\r\n10 12\r\n",
+       "4\r\n1 3\r\n3 5\r\n6 9\r\n10 12\r\n"},
       {"segcheck_no_argument", false, "", "", ""},
       {"segcheck_bad_argument", false, "9", "", ""},
       {"codecheck_passes", true, "", "10\r\n", Lines({0, 19, 28, 37, 46, 55, 64, 73, 82, 91})},
@@ -490,6 +510,12 @@ std::vector<Scenario> Scenarios() {
       {"codecheck_many_errors", true, "", "100\r\n", Lines(many)},
       {"codecheck_blocks", true, "", "10000\r\n", Lines(blocks)},
       {"codecheck_too_long", true, "", "5\r\n", Lines({1, 2, 3, 4, 100})},
+      {"codecheck_wrong_count", true, "", "3\r\n", Lines({1, 2})},
+      {"codecheck_not_increasing", true, "", "3\r\n", Lines({5, 3, 10})},
+      // The first block ends inside the line of the count of errors, and
+      // inside the mark of a negative number's line.
+      {"codecheck_block_in_count", true, "", "10000\r\n", negatives(2845)},
+      {"codecheck_block_in_mark", true, "", "10000\r\n", negatives(2900)},
   };
 }
 
@@ -515,6 +541,96 @@ std::string SourceOf(const std::string& location) {
   return "?";
 }
 
+// Every location a program's sources can print: each statement that takes
+// the place where it is written (IoCheck(), CallSite::Here(), and a call of
+// a function whose last parameter takes it by default, as EndProgram and
+// the programs' own checking helpers do), as "file:line" by location.
+std::map<std::string, std::string> LocationsInSources() {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> sources;
+  for (const char* folder : {"chkio", "segcheck", "codecheck"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(SOURCE_DIR) / folder)) {
+      std::string name = entry.path().filename().string();
+      if (entry.path().extension() == ".cc" && name.find("_test") == std::string::npos &&
+          name.rfind("platform", 0) != 0) {
+        sources.push_back(entry.path());
+      }
+    }
+  }
+  // The functions that take the caller's place by default.
+  std::set<std::string> taking = {"IoCheck", "EndProgram"};
+  const std::regex helper("(\\w+)\\s*\\((?:[^()]|\\([^()]*\\))*?CallSite\\s+where\\s*=\\s*"
+                          "(?:chkio::)?CallSite::Here\\(\\)");
+  std::map<fs::path, std::string> texts;
+  for (const fs::path& source : sources) {
+    texts[source] = testsupport::ReadFile(source.string());
+    const std::string& text = texts[source];
+    for (std::sregex_iterator it(text.begin(), text.end(), helper), end; it != end; ++it) {
+      taking.insert((*it)[1]);
+    }
+  }
+  std::map<std::string, std::string> locations;
+  for (const auto& [source, text] : texts) {
+    const std::string file = source.filename().string();
+    auto add = [&](size_t offset) {
+      unsigned line = 1 + static_cast<unsigned>(std::count(text.begin(), text.begin() +
+                                                           static_cast<long>(offset), '\n'));
+      locations[chkio::LocationText({file.c_str(), line})] = file + ":" + std::to_string(line);
+    };
+    for (size_t at = 0; at < text.size(); ++at) {
+      if (text.compare(at, 2, "//") == 0) {  // a comment, to its line's end
+        at = text.find('\n', at);
+        if (at == std::string::npos) break;
+        continue;
+      }
+      if (text.compare(at, 16, "CallSite::Here()") == 0) {
+        // Taken here, unless it is a parameter's default.
+        size_t before = text.find_last_not_of(" \n", at - 1);
+        std::string lead = text.substr(before > 6 ? before - 6 : 0, 7);
+        if (lead.find('=') == std::string::npos && text.compare(at - 7, 7, "chkio::") != 0) add(at);
+        if (text.compare(at - 7, 7, "chkio::") == 0) {
+          size_t b = text.find_last_not_of(" \n", at - 8);
+          if (text[b] != '=') add(at);
+        }
+        continue;
+      }
+      if (!std::isalpha(static_cast<unsigned char>(text[at])) ||
+          (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) ||
+                      text[at - 1] == '_'))) {
+        continue;
+      }
+      size_t name_end = at;
+      while (name_end < text.size() && (std::isalnum(static_cast<unsigned char>(text[name_end])) ||
+                                        text[name_end] == '_')) {
+        ++name_end;
+      }
+      std::string name = text.substr(at, name_end - at);
+      if (taking.count(name) == 0 || name_end >= text.size() || text[name_end] != '(') {
+        at = name_end - 1;
+        continue;
+      }
+      // The arguments, to the matching parenthesis.
+      size_t close = name_end;
+      for (int depth = 0; close < text.size(); ++close) {
+        if (text[close] == '(') ++depth;
+        if (text[close] == ')' && --depth == 0) break;
+      }
+      std::string arguments = text.substr(name_end + 1, close - name_end - 1);
+      // A definition or declaration, or a call that passes a place on.
+      bool passes = arguments.find("CallSite") != std::string::npos ||
+                    std::regex_search(arguments, std::regex("\\bwhere\\b|_at\\b"));
+      size_t line_start = text.rfind('\n', at) + 1;
+      std::string lead = text.substr(line_start, at - line_start);
+      bool defines = std::regex_search(lead, std::regex("^\\s*(\\[\\[noreturn\\]\\]\\s*)?"
+                                                        "(inline\\s+)?(void|bool|int\\w*|"
+                                                        "Segment|DigitString)\\s*$"));
+      if (!passes && !defines) add(at);
+      at = name_end - 1;
+    }
+  }
+  return locations;
+}
+
 TEST(LocationTable, TheReadmeListsEveryLocation) {
   std::map<std::string, std::pair<std::string, std::set<std::string>>> found;
   const std::regex message("Runtime error \\d{3} at ([0-9A-F]{4}:[0-9A-F]{4})\\.\r\n$");
@@ -527,14 +643,18 @@ TEST(LocationTable, TheReadmeListsEveryLocation) {
   };
   for (const Scenario& scenario : Scenarios()) {
     if (scenario.input.empty()) continue;
-    Scenario in = scenario, out = scenario, later = scenario;
+    Scenario in = scenario, out = scenario, later = scenario, later_out = scenario;
     in.input = "x\r\n";
     out.output = "x\r\n";
     later.input = scenario.input.substr(0, scenario.input.find('\n') + 1) + "1 x\r\n";
+    later_out.output = scenario.output.substr(0, scenario.output.find('\n') + 1) + "1 x\r\n";
     auto none = [](testsupport::FaultPlatform&) {};
     note(in, RunWith(in, none), "a malformed number in input.txt");
     note(out, RunWith(out, none), "a malformed number in output.txt");
-    if (!scenario.codecheck) note(later, RunWith(later, none), "a malformed number in input.txt");
+    if (!scenario.codecheck) {
+      note(later, RunWith(later, none), "a malformed number in input.txt");
+      note(later_out, RunWith(later_out, none), "a malformed number in output.txt");
+    }
   }
   for (const Scenario& scenario : Scenarios()) {
     testsupport::FaultPlatform* counting = nullptr;
@@ -565,6 +685,67 @@ TEST(LocationTable, TheReadmeListsEveryLocation) {
       if (k == 0) count = platform.count();
       if (k > 0) note(scenario, run, platform.failed_operation());
     }
+  }
+  // segcheck's report on a device, which takes each line as it ends.
+  for (const Scenario& scenario : Scenarios()) {
+    if (scenario.codecheck) continue;
+    for (long k = 0, count = 1; k <= count; ++k) {  // k = 0: the run without a fault
+      testsupport::MemoryPlatform files;
+      files.files = {{"input.txt", scenario.input}, {"output.txt", scenario.output}};
+      files.standard_output_is_device = true;
+      testsupport::FaultPlatform platform(files);
+      if (k > 0) platform.FailAt(k, Fault::kError, 162);
+      CheckerRun run;
+      run.exit_code = testsupport::RunInMemory(platform, [&] {
+        const char* argv[] = {"segcheck", scenario.argument.c_str()};
+        segcheck::RunSegcheck(2, argv);
+      });
+      run.output = files.standard_output.substr(files.standard_output.rfind("Runtime") ==
+                                                        std::string::npos
+                                                    ? 0
+                                                    : files.standard_output.rfind("Runtime"));
+      if (k == 0) count = platform.count();
+      // The other operations fail as with the report in a file (above).
+      if (k > 0 && platform.failed_operation() == "write of standard output") {
+        note(scenario, run, "write of standard output (a device)");
+      }
+    }
+  }
+  // The watch of the first depth from the work file, where there is no
+  // scratch file: its first read of a run of records fails.
+  {
+    Scenario scenario{"codecheck_long", true, "", "10000001\r\n", LongAnswer()};
+    testsupport::FaultPlatform* counting = nullptr;
+    RunWith(scenario, [](testsupport::FaultPlatform&) {}, &counting);
+    long reads = 0;
+    for (size_t i = 0; i < counting->operations().size(); ++i) {
+      if (counting->operations()[i] != testsupport::Operation::kReadAt ||
+          counting->operation_files()[i] != "output2.txt") {
+        continue;
+      }
+      ++reads;
+      if (counting->operation_sizes()[i] == 4096 * sizeof(codecheck::DigitString)) break;
+    }
+    testsupport::FaultPlatform* platform = nullptr;
+    CheckerRun run = RunWith(scenario, [&](auto& p) {
+      p.FailAtOperationOn(testsupport::Operation::kReadAt, "output2.txt", reads, Fault::kError, 162);
+    }, &platform);
+    note(scenario, run, platform->failed_operation());
+  }
+  // Every location of the sources is one the runs above printed, but for
+  // the statements of codecheck's report that no failure can reach: the
+  // report is a file, whose first block holds every line before the error
+  // lines, so nothing of it is written before the end of the program.
+  const std::set<std::string> never_printed = {
+      "codecheck.cc:134", "codecheck.cc:137", "codecheck.cc:141", "codecheck.cc:144",
+      "codecheck.cc:151", "codecheck.cc:156", "codecheck.cc:185", "codecheck.cc:189"};
+  for (const auto& [location, line] : LocationsInSources()) {
+    if (never_printed.count(line) != 0) {
+      EXPECT_EQ(found.count(location), 0u) << line << " is printed after all";
+      continue;
+    }
+    EXPECT_EQ(found.count(location), 1u)
+        << location << " (" << line << ") is printed by no run of this test: provoke it";
   }
   std::string table =
       "| location | program | source line | what failed there |\n"

@@ -29,10 +29,11 @@ const char* OperationName(Operation operation) {
 
 }  // namespace
 
-bool FaultPlatform::Hit(Operation operation, const std::string& file) {
+bool FaultPlatform::Hit(Operation operation, const std::string& file, size_t size) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   operations_.push_back(operation);
   files_.push_back(file);
+  sizes_.push_back(size);
   ++count_;
   if (only_ && *only_ != operation) return false;
   if (only_file_ && *only_file_ != file) return false;
@@ -42,13 +43,13 @@ bool FaultPlatform::Hit(Operation operation, const std::string& file) {
   return fault_ != Fault::kNone;
 }
 
-bool FaultPlatform::Hit(Operation operation, Handle handle) {
+bool FaultPlatform::Hit(Operation operation, Handle handle, size_t size) {
   std::unique_lock<std::recursive_mutex> lock(mutex_);
   auto file = open_files_.find(handle);
-  if (handle == chkio::kStandardOutput) return Hit(operation, "standard output");
+  if (handle == chkio::kStandardOutput) return Hit(operation, "standard output", size);
   std::string name = file == open_files_.end() ? "?" : file->second;
   lock.unlock();
-  return Hit(operation, name);
+  return Hit(operation, name, size);
 }
 
 FailureCode FaultPlatform::OpenRead(const char* name, Handle* handle) {
@@ -97,7 +98,7 @@ FailureCode FaultPlatform::Remove(const char* name) {
 
 FailureCode FaultPlatform::Read(Handle handle, void* buffer, size_t size,
                                 size_t* got) {
-  if (Hit(Operation::kRead, handle)) {
+  if (Hit(Operation::kRead, handle, size)) {
     if (fault_ == Fault::kError) return code_;
     if (fault_ == Fault::kShortRead) {
       *got = 0;
@@ -109,7 +110,7 @@ FailureCode FaultPlatform::Read(Handle handle, void* buffer, size_t size,
 
 FailureCode FaultPlatform::ReadAt(Handle handle, int64_t offset, void* buffer,
                                   size_t size, size_t* got) {
-  if (Hit(Operation::kReadAt, handle)) {
+  if (Hit(Operation::kReadAt, handle, size)) {
     if (fault_ == Fault::kError) return code_;
     if (fault_ == Fault::kShortRead) {
       return inner_.ReadAt(handle, offset, buffer, size / 2, got);
@@ -120,7 +121,7 @@ FailureCode FaultPlatform::ReadAt(Handle handle, int64_t offset, void* buffer,
 
 FailureCode FaultPlatform::Write(Handle handle, const void* buffer,
                                  size_t size, size_t* put) {
-  if (Hit(Operation::kWrite, handle)) {
+  if (Hit(Operation::kWrite, handle, size)) {
     if (fault_ == Fault::kError) return code_;
     if (fault_ == Fault::kShortWrite) {
       return inner_.Write(handle, buffer, size / 2, put);
@@ -131,7 +132,7 @@ FailureCode FaultPlatform::Write(Handle handle, const void* buffer,
 
 FailureCode FaultPlatform::WriteAt(Handle handle, int64_t offset, const void* buffer,
                                    size_t size, size_t* put) {
-  if (Hit(Operation::kWriteAt, handle)) {
+  if (Hit(Operation::kWriteAt, handle, size)) {
     if (fault_ == Fault::kError) {
       *put = 0;
       return code_;

@@ -75,6 +75,8 @@ class FaultPlatform : public chkio::Platform {
   const std::vector<Operation>& operations() const { return operations_; }
   /// The file name each operation worked on ("standard output" for it).
   const std::vector<std::string>& operation_files() const { return files_; }
+  /// The bytes each read or write was asked for (0 for the others).
+  const std::vector<size_t>& operation_sizes() const { return sizes_; }
 
   chkio::FailureCode OpenRead(const char* name, chkio::Handle* handle) override;
   chkio::FailureCode Create(const char* name, bool read_write,
@@ -115,12 +117,13 @@ class FaultPlatform : public chkio::Platform {
 
  private:
   /// Counts an operation on `file`; true when it is the one to fail.
-  bool Hit(Operation operation, const std::string& file);
-  bool Hit(Operation operation, chkio::Handle handle);
+  bool Hit(Operation operation, const std::string& file, size_t size = 0);
+  bool Hit(Operation operation, chkio::Handle handle, size_t size = 0);
 
   chkio::Platform& inner_;
   std::map<chkio::Handle, std::string> open_files_;
   std::vector<std::string> files_;
+  std::vector<size_t> sizes_;
   long count_ = 0;
   long fail_at_ = 0;
   long counted_ = 0;  // operations that count towards fail_at_
