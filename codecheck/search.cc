@@ -84,20 +84,31 @@ void PrepareSearch() {
   std::memset(buffers.equal_texts, 0, sizeof buffers.equal_texts);
 }
 
+namespace {
+
+// Exists only to keep a location: the first read of the work file after
+// the reading, which writes the file's last block, made where it was made
+// before the watch took the first depths, so that a failure of that write
+// is reported at the same place. Records of ten characters went to the
+// search first: CheckRange's read of the first record (search.cc:70).
+// Records of nine, where the scratch file held the depth left out: the
+// first read of WatchFirstDepth (file_search.cc:22), which makes it itself
+// when it runs.
+void SettleWorkFile(const SearchRun& run, int32_t count) {
+  if (run.length == 10) {
+    CheckRange(0, count - 1, 10);  // reads the first record and goes no deeper than ten
+  } else {
+    ReadFirstRunBound(run, count);
+  }
+}
+
+}  // namespace
+
 bool CompleteProbe(int32_t count) {
   if (ProbeComplete() && ProbeLength() >= 9) {
-    // The first read of the work file after the reading writes its last
-    // block, so it is made where it always was, whether or not the scratch
-    // file held the depths left out. Records of ten characters went to the
-    // search before they were watched: their first read is the search's
-    // (CheckRange reads the first record and goes no deeper than ten).
     SearchRun run{ProbeLength(), g_buffers};
-    if (ProbeLength() == 10) CheckRange(0, count - 1, 10);
-    if (ProbeDepthsFromFile() > 0) {
-      WatchFirstDepth(run, count);
-    } else if (ProbeLength() == 9) {
-      ReadFirstRunBound(run, count);
-    }
+    if (ProbeLength() == 10 || ProbeDepthsFromFile() == 0) SettleWorkFile(run, count);
+    if (ProbeDepthsFromFile() > 0) WatchFirstDepth(run, count);
   }
   return ProbeComplete();
 }

@@ -102,8 +102,8 @@ void FindRecords(int length, const uint64_t* keys, int32_t key_count, int32_t co
 /// bucket's records meet those of the buckets before it.
 void WatchFirstDepth(const SearchRun& run, int32_t count);
 
-/// The first read of the work file that WatchFirstDepth makes, alone: made
-/// when the watch left no depth out, since it writes the file's last block.
+/// The first read of the work file that WatchFirstDepth makes, alone (see
+/// SettleWorkFile).
 void ReadFirstRunBound(const SearchRun& run, int32_t count);
 
 // probe_report.cc
