@@ -8,9 +8,9 @@
 #include "chkio/text_reader.h"
 #include "codecheck/digit_string.h"
 #include "codecheck/padded_text.h"
-#include "codecheck/probe.h"
 #include "codecheck/search.h"
 #include "codecheck/time_now.h"
+#include "codecheck/watch.h"
 #include "codecheck/work_file.h"
 
 namespace codecheck {
@@ -83,8 +83,8 @@ void RunCodecheck() {
   // length check lets pass, one character more than N - 1, under a temporary
   // name that becomes "output2.txt" only when the first three checks have
   // passed. The text buffer starts as NumberText stands when the records are
-  // made (the texts of the last number and of N - 1 behind it are no longer
-  // than that length, so every byte behind it is still 0).
+  // made (the texts of the last number and of N - 1 after it are no longer
+  // than that length, so every byte after it is still 0).
   char last_but_one[11];
   size_t record_length =
       chkio::IntegerText(chkio::WrappingAdd(RequiredCount, -1), last_but_one) + 1;
@@ -92,7 +92,7 @@ void RunCodecheck() {
   DigitString Record;
   int32_t negative_count = 0;
   PrepareSearch();
-  StartProbe(recording ? static_cast<int>(record_length) : 0);
+  StartWatch(recording ? static_cast<int>(record_length) : 0);
   Reader.Open("output.txt");
   IoCheck();
   if (recording) {
@@ -161,13 +161,13 @@ void RunCodecheck() {
   FinishWorkFile(Reader, RequiredCount, record_length, Record, &negative_count);
   IoCheck();
 
-  // The single-digit check. When the watch of the reading saw every
-  // record, its events are the coincidences; otherwise (negative numbers,
-  // records too long to watch, too many coincidences to keep) the search
-  // goes through the work file.
+  // The single-digit check: the watch's meetings, when it saw every record;
+  // otherwise (negative numbers, records too long to watch, too many
+  // meetings to keep) the search through the work file.
   ErrorCount = 0;
-  if (negative_count == 0 && CompleteProbe(RequiredCount)) {
-    ReportProbedCoincidences(RequiredCount);
+  if (negative_count == 0) WatchLeftOutDepths(RequiredCount);
+  if (negative_count == 0 && WatchSawAll()) {
+    ReportWatchedMeetings(RequiredCount);
   } else {
     SearchWorkFile(RequiredCount, negative_count);
   }

@@ -23,9 +23,9 @@
 // the text after the position.
 //
 // Where it is done:
-// - While the answer is read (codecheck.cc), the watch (probe.cc) sees
+// - While the answer is read (codecheck.cc), the watch (watch.cc) sees
 //   each record once and notes every record that meets an earlier one of
-//   its group. When it saw them all, probe_report.cc puts those meetings in
+//   its group. When it saw them all, watch_report.cc puts those meetings in
 //   the order above and looks their records up in the work file.
 // - Otherwise (minus signs, records too long to watch, too many
 //   coincidences to note) the search goes through the work file
@@ -48,8 +48,8 @@
 
 #include "chkio/digits.h"
 #include "chkio/failure.h"
-#include "codecheck/probe.h"
 #include "codecheck/search_parts.h"
+#include "codecheck/watch.h"
 #include "codecheck/work_file.h"
 
 namespace codecheck {
@@ -104,17 +104,17 @@ void SettleWorkFile(const SearchRun& run, int32_t count) {
 
 }  // namespace
 
-bool CompleteProbe(int32_t count) {
-  if (ProbeComplete() && ProbeLength() >= 9) {
-    SearchRun run{ProbeLength(), g_buffers};
-    if (ProbeLength() == 10 || ProbeDepthsFromFile() == 0) SettleWorkFile(run, count);
-    if (ProbeDepthsFromFile() > 0) WatchFirstDepth(run, count);
+void WatchLeftOutDepths(int32_t count) {
+  FinishWatch();
+  if (WatchSawAll() && WatchLength() >= 9) {
+    SearchRun run{WatchLength(), g_buffers};
+    if (WatchLength() == 10 || DepthsFromWorkFile() == 0) SettleWorkFile(run, count);
+    if (DepthsFromWorkFile() > 0) WatchFirstDepth(run, count);
   }
-  return ProbeComplete();
 }
 
-void ReportProbedCoincidences(int32_t count) {
-  ReportProbeEvents(SearchRun{ProbeLength(), g_buffers}, count);
+void ReportWatchedMeetings(int32_t count) {
+  ReportMeetingsOf(SearchRun{WatchLength(), g_buffers}, count);
 }
 
 void SearchWorkFile(int32_t count, int32_t negative_count) {

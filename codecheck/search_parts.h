@@ -106,10 +106,10 @@ void WatchFirstDepth(const SearchRun& run, int32_t count);
 /// SettleWorkFile).
 void ReadFirstRunBound(const SearchRun& run, int32_t count);
 
-// probe_report.cc
+// watch_report.cc
 
-/// The error lines of the watch's events, in the order of the search; the
+/// The error lines of the watch's meetings, in the order of the search; the
 /// work file holds `count` records.
-void ReportProbeEvents(const SearchRun& run, int32_t count);
+void ReportMeetingsOf(const SearchRun& run, int32_t count);
 
 }  // namespace codecheck

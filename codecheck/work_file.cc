@@ -5,7 +5,7 @@
 #include "chkio/failure.h"
 #include "chkio/platform.h"
 #include "codecheck/padded_text.h"
-#include "codecheck/probe.h"
+#include "codecheck/watch.h"
 #include "codecheck/write_behind.h"
 
 namespace codecheck {
@@ -81,7 +81,7 @@ void Begin(chkio::Handle handle, bool first_reading) {
   g_file.may_write_behind = first_reading;
   Forget();
   // The watch's scratch file last, so that it takes no descriptor the answer or this one needs.
-  if (first_reading) OpenProbeScratch();
+  if (first_reading) OpenWatchScratch();
 }
 
 // Removes the temporary name, at the program's end: a failed removal leaves
@@ -125,7 +125,7 @@ void FinishWorkFile(chkio::TextReader& reader, int32_t count, size_t record_leng
   chkio::IoCheck(g_file.postponed_at);
   reader.Open("output.txt");
   chkio::IoCheck();
-  StartProbe(static_cast<int>(record_length));
+  StartWatch(static_cast<int>(record_length));
   for (int32_t k = 0; k < count; ++k) {
     chkio::TextReader::DigitLine line;
     int32_t value = 0;
@@ -144,7 +144,7 @@ void FinishWorkFile(chkio::TextReader& reader, int32_t count, size_t record_leng
     WriteRecord(record);
     chkio::IoCheck();
     if (value < 0) ++*negatives;
-    ProbeRecord(record);
+    WatchRecord(record);
   }
   reader.Close();
   chkio::IoCheck();
@@ -166,8 +166,8 @@ FailureCode WriteRest(size_t put, size_t size) {
   return code == 0 && put + more < size ? 101 : code;
 }
 
-// The watch of a block's records (ProbeRecord on each, in order).
-void WatchBlock(const char* block, size_t size) { ProbeRecords(block, size / kRecordSize); }
+// The watch of a block's records (WatchRecord on each, in order).
+void WatchBlock(const char* block, size_t size) { WatchRecords(block, size / kRecordSize); }
 
 // Takes a block of the first reading, `size` bytes gathered: the watch
 // takes its records, then, for a full block, the writing behind, which the
@@ -339,21 +339,21 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
   // the record before to be a text of the length (a number of more digits
   // is above every line taken here, so none would be).
   if (record.length != Length) return;
-  // The bytes behind the characters stay as the record has them, in every
+  // The bytes after the characters stay as the record has them, in every
   // record of the run.
   constexpr uint64_t kMask = kFirstWordMask<Length>;
-  uint64_t behind_low;
-  uint16_t behind_high;
-  std::memcpy(&behind_low, record.text, 8);
-  std::memcpy(&behind_high, record.text + 8, 2);
+  uint64_t beyond_low;
+  uint16_t beyond_high;
+  std::memcpy(&beyond_low, record.text, 8);
+  std::memcpy(&beyond_high, record.text + 8, 2);
   static constexpr char kLargest[] = "2147483647";  // the largest whole number
   uint64_t largest_low;
   uint16_t largest_high;
   std::memcpy(&largest_low, kLargest, 8);
   std::memcpy(&largest_high, kLargest + 8, 2);
   const TextOrder<Length> largest(largest_low, largest_high);
-  TextOrder<Length> previous(behind_low, behind_high);
-  behind_low &= ~kMask;
+  TextOrder<Length> previous(beyond_low, beyond_high);
+  beyond_low &= ~kMask;
   bool took = false;
   int32_t index = *line_index;
   uint64_t text_low = 0;
@@ -392,10 +392,10 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* curr
       TextOrder<Length> order(low, high);
       if (!(order > previous)) break;
       previous = order;
-      text_low = Length >= 8 ? low : (low & kMask) | behind_low;
+      text_low = Length >= 8 ? low : (low & kMask) | beyond_low;
       text_high = Length == 10  ? static_cast<uint16_t>(high)
-                  : Length == 9 ? static_cast<uint16_t>((high & 0xFF) | (behind_high & 0xFF00))
-                                : behind_high;
+                  : Length == 9 ? static_cast<uint16_t>((high & 0xFF) | (beyond_high & 0xFF00))
+                                : beyond_high;
       char* put = out + taken * kRecordSize;
       put[0] = static_cast<char>(Length);
       std::memcpy(put + 1, &text_low, 8);

@@ -1,7 +1,7 @@
 // The work file "output2.txt": one 11-byte DigitString record per answer
 // line, written in answer order and then read by position. Writes are
 // gathered into blocks; reads come through a small cache of blocks. The
-// blocks of the first reading go to the watch (probe.h) as they go to the
+// blocks of the first reading go to the watch (watch.h) as they go to the
 // file, and where the platform allows it both happen on threads beside
 // the reading (write_behind.h).
 #pragma once
@@ -55,7 +55,7 @@ void WriteRecord(const DigitString& record);
 /// Writes `record`, made at `length` characters from the answer line just
 /// read, whose value is `*current` and whose index is `*line_index`. When
 /// that value is not negative, then also takes from `reader` the common
-/// lines right behind it that lie whole in its block and would be recorded
+/// lines right after it that lie whole in its block and would be recorded
 /// the same way (one to `length` digits and CR LF, each number above the
 /// one before, each index below `count`) and writes their records; the last
 /// one is left in `record`, as the line just read: `*current` and

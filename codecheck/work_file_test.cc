@@ -59,7 +59,7 @@ TEST_F(WorkFileTest, TakesTheCommonLinesThatFollowARecordOfTenCharacters) {
   // increase, is left to the reader.
   struct Case {
     const char* what;
-    std::string after;       // the lines behind the first, 1000000000
+    std::string after;       // the lines after the first, 1000000000
     int taken;               // how many of them are taken
     std::string last_text;   // the last record's text
   };
@@ -98,7 +98,7 @@ TEST_F(WorkFileTest, TakesTheCommonLinesThatFollowARecordOfTenCharacters) {
 }
 
 TEST_F(WorkFileTest, TakesTheCommonLinesOfEveryLengthAsTheReaderWould) {
-  // Random lines behind a first record, for records of every length: the
+  // Random lines after a first record, for records of every length: the
   // lines taken must be exactly those the reader would take one by one
   // (one to nine digits, or ten making at most 2147483647, no more than
   // the length, each above the one before), each record the number padded.

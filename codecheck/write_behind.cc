@@ -28,7 +28,7 @@ namespace {
 // Eight blocks, so that the threads seldom wait for each other.
 constexpr unsigned kBlocks = 8;
 
-// Two threads take each block: one writes it, the other prepares it; a
+// Two threads take each block: one writes it, the other hands it to the watch; a
 // block is free again when both are done with it. The blocks stand one
 // after another, so that the writer writes all those it finds handed over
 // up to the last one in one write.
@@ -37,17 +37,17 @@ struct Behind {
   std::condition_variable changed;
   chkio::Platform* platform = nullptr;  // whose threads they are
   chkio::Platform::Thread writer = nullptr;
-  chkio::Platform::Thread preparer = nullptr;
+  chkio::Platform::Thread watcher = nullptr;
   bool running = false;
   bool stopping = false;        // under the mutex
   unsigned handed = 0;          // blocks handed over, under the mutex
   unsigned written = 0;         // blocks the writer is done with, under the mutex
-  unsigned prepared = 0;        // blocks the preparer is done with, under the mutex
+  unsigned watched = 0;        // blocks the watcher is done with, under the mutex
   size_t block_size = 0;
   std::atomic<bool> failed{false};
   chkio::FailureCode failure = 0;  // the thread's until it has ended
   chkio::Handle handle = -1;
-  void (*prepare)(const char*, size_t) = nullptr;
+  void (*watch)(const char*, size_t) = nullptr;
   bool (*give_way)() = nullptr;
   char blocks[kBlocks * kBehindBlock];
 
@@ -58,7 +58,7 @@ Behind g_behind;
 
 // The blocks not yet free.
 unsigned Taken(const Behind& b) {
-  return b.handed - (b.written < b.prepared ? b.written : b.prepared);
+  return b.handed - (b.written < b.watched ? b.written : b.watched);
 }
 
 // Waits for blocks that `done` counts: how many stand handed over from the
@@ -84,21 +84,21 @@ void Done(unsigned& done, unsigned count) {
   b.changed.notify_all();
 }
 
-void PrepareBlocks(void*) {
+void WatchBlocks(void*) {
   Behind& b = g_behind;
-  while (NextBlocks(b.prepared, 1) > 0) {
-    if (!b.failed.load(std::memory_order_relaxed)) b.prepare(b.Block(b.prepared), b.block_size);
-    Done(b.prepared, 1);
+  while (NextBlocks(b.watched, 1) > 0) {
+    if (!b.failed.load(std::memory_order_relaxed)) b.watch(b.Block(b.watched), b.block_size);
+    Done(b.watched, 1);
   }
 }
 
-// After a write that found the disk full: once the preparer has taken
+// After a write that found the disk full: once the watcher has taken
 // every block handed over, and while no block is handed, asks give_way to
 // make room; true when it did, and the write may go on.
 bool MadeRoom() {
   Behind& b = g_behind;
   std::unique_lock<std::mutex> lock(b.mutex);
-  b.changed.wait(lock, [&] { return b.prepared == b.handed; });
+  b.changed.wait(lock, [&] { return b.watched == b.handed; });
   return b.give_way();
 }
 
@@ -138,22 +138,22 @@ void StopThreads() {
 }  // namespace
 
 bool StartWriteBehind(chkio::Handle handle, size_t block_size,
-                      void (*prepare)(const char* block, size_t size), bool (*give_way)()) {
+                      void (*watch)(const char* block, size_t size), bool (*give_way)()) {
   Behind& b = g_behind;
   if (b.running) return false;
   b.stopping = false;
   b.handed = 0;
   b.written = 0;
-  b.prepared = 0;
+  b.watched = 0;
   b.failure = 0;
   b.failed.store(false);
   b.handle = handle;
   b.block_size = block_size;
-  b.prepare = prepare;
+  b.watch = watch;
   b.give_way = give_way;
   b.platform = &chkio::CurrentPlatform();
   if (!b.platform->StartThread(WriteBlocks, nullptr, &b.writer)) return false;
-  if (!b.platform->StartThread(PrepareBlocks, nullptr, &b.preparer)) {
+  if (!b.platform->StartThread(WatchBlocks, nullptr, &b.watcher)) {
     StopThreads();
     b.platform->JoinThread(b.writer);
     return false;
@@ -184,7 +184,7 @@ chkio::FailureCode FinishWriteBehind() {
   if (!b.running) return 0;
   StopThreads();
   b.platform->JoinThread(b.writer);
-  b.platform->JoinThread(b.preparer);
+  b.platform->JoinThread(b.watcher);
   b.running = false;
   return b.failure;
 }

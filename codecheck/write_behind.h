@@ -17,13 +17,13 @@ inline constexpr size_t kBehindBlock = 64 * 1024;
 
 /// Starts writing behind to `handle` through the current platform, in
 /// blocks of `block_size` bytes (at most kBehindBlock); each block is also
-/// given to `prepare`, on a thread of its own (the platform's threads).
-/// A write that finds the disk full calls `give_way` once `prepare` has
+/// given to `watch`, on a thread of its own (the platform's threads).
+/// A write that finds the disk full calls `give_way` once `watch` has
 /// taken every block handed over, and none is handed meanwhile; when it
 /// made room (true), the write goes on. False, with nothing started, when
 /// no thread could be made.
 bool StartWriteBehind(chkio::Handle handle, size_t block_size,
-                      void (*prepare)(const char* block, size_t size), bool (*give_way)());
+                      void (*watch)(const char* block, size_t size), bool (*give_way)());
 
 /// Whether writing behind is going on.
 bool WritingBehind();

@@ -529,7 +529,7 @@ INSTANTIATE_TEST_SUITE_P(Checkers, FaultInjectionTest, ::testing::ValuesIn(Scena
 std::string SourceOf(const std::string& location) {
   static const char* const kSources[] = {
       "check_segments.cc", "segcheck.cc",     "codecheck.cc",   "search.cc",
-      "error_lines.cc",    "file_search.cc",  "probe_report.cc", "work_file.cc",
+      "error_lines.cc",    "file_search.cc",  "watch_report.cc", "work_file.cc",
       "failure.cc",        "text_reader.cc",  "report_writer.cc"};
   for (const char* source : kSources) {
     if (chkio::LocationText({source, 0}).substr(0, 4) == location.substr(0, 4)) {
