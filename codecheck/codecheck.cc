@@ -5,9 +5,9 @@
 #include "chkio/failure.h"
 #include "chkio/number_text.h"
 #include "chkio/report_writer.h"
-#include "chkio/text_reader.h"
 #include "codecheck/digit_string.h"
 #include "codecheck/padded_text.h"
+#include "codecheck/run_state.h"
 #include "codecheck/search.h"
 #include "codecheck/time_now.h"
 #include "codecheck/watch.h"
@@ -54,16 +54,16 @@ void WriteLine(std::string_view text,
 }  // namespace
 
 void RunCodecheck() {
-  chkio::StartProgram();
-  ResetWorkFile();
-  // The run's state, as the checks use it.
+  static chkio::TextReader Reader;  // its block is too large for the stack
+  ResetRun(Reader);
+  // The run's state, as the checks use it; what the modules keep of it
+  // (the report, the reader, the work file, the watch, the error count)
+  // is in its start state now (run_state.h).
   int32_t RequiredCount = 0;
   int32_t LineCount = 0;
   uint8_t PadLength = 0;
   DigitString NumberText;  // one buffer for the whole run: see AssignDecimal
   int32_t StartTime = 0;
-  static chkio::TextReader Reader;  // its block is too large for the stack
-  Reader.Reset();
 
   chkio::CreateReport("res.txt");
   IoCheck();
@@ -163,8 +163,8 @@ void RunCodecheck() {
 
   // The single-digit check: the watch's meetings, when it saw every record;
   // otherwise (negative numbers, records too long to watch, too many
-  // meetings to keep) the search through the work file.
-  ErrorCount = 0;
+  // meetings to keep) the search through the work file. ErrorCount is 0
+  // from the start (ResetRun).
   if (negative_count == 0) WatchLeftOutDepths(RequiredCount);
   if (negative_count == 0 && WatchSawAll()) {
     ReportWatchedMeetings(RequiredCount);

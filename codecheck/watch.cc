@@ -49,6 +49,8 @@ struct Union {
   size_t words = 0;    // words of each of its bitmaps that may have bits
 };
 
+// The reading thread's, or the watching thread's while the work file is
+// written behind (run_state.h).
 struct WatchState {
   int length = 0;
   bool watching = false;

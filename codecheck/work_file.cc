@@ -25,7 +25,7 @@ struct CacheBlock {
   DigitString records[kCacheBlockRecords];
 };
 
-struct WorkFileState {
+struct WorkFileState {  // the reading thread's (run_state.h)
   bool open = false;
   FailureCode postponed = 0;         // a failure to make it, for later
   chkio::CallSite postponed_at = {};  // where it counts

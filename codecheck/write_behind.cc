@@ -32,7 +32,7 @@ constexpr unsigned kBlocks = 8;
 // block is free again when both are done with it. The blocks stand one
 // after another, so that the writer writes all those it finds handed over
 // up to the last one in one write.
-struct Behind {
+struct Behind {  // the counts under the mutex, each block its thread's (run_state.h)
   std::mutex mutex;
   std::condition_variable changed;
   chkio::Platform* platform = nullptr;  // whose threads they are
