@@ -5,7 +5,7 @@
 #include "chkio/failure.h"
 #include "chkio/number_text.h"
 #include "chkio/report_writer.h"
-#include "codecheck/digit_string.h"
+#include "codecheck/answer_lines.h"
 #include "codecheck/padded_text.h"
 #include "codecheck/run_state.h"
 #include "codecheck/search.h"
@@ -115,13 +115,13 @@ void RunCodecheck() {
     }
     if (LineCount > 0 && previous >= current) increasing = false;
     if (recording && increasing && LineCount < RequiredCount) {
-      if (line.count > 0 && line.count <= static_cast<int>(record_length)) {
-        AssignPaddedDigits(Record, line.digits, line.count, static_cast<uint8_t>(record_length));
-      } else {
-        AssignPadded(Record, current, static_cast<uint8_t>(record_length));
-      }
-      WriteRecordAndFollowing(Reader, Record, record_length, &current, &LineCount, RequiredCount,
-                              chkio::CallSite::Here());  // checks here
+      // The line's record, made from its digits as the reader took them or
+      // else from its value, and the records of the common lines right after
+      // it, which the same rules take from the reader's block in bulk
+      // (answer_lines.h); the work file stores them a block at a time. A
+      // failed write counts here, also one behind the reading.
+      RecordLineAndFollowing(Reader, line, Record, record_length, &current, &LineCount,
+                             RequiredCount, chkio::CallSite::Here());
       if (current < 0) ++negative_count;
       // The watch takes each record as its block goes (FinishReading).
     }

@@ -1,5 +1,7 @@
 #include "codecheck/work_file.h"
 
+#include "codecheck/answer_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,7 +83,7 @@ TEST_F(WorkFileTest, TakesTheCommonLinesThatFollowARecordOfTenCharacters) {
     DigitString record = Text("1000000000");
     int32_t index = 0;
     CreateWorkFile("output2.txt");
-    WriteRecordAndFollowing(reader, record, 10, &current, &index, 100, chkio::CallSite::Here());
+    RecordLineAndFollowing(reader, {}, record, 10, &current, &index, 100, chkio::CallSite::Here());
     EXPECT_EQ(index, c.taken) << c.what;
     EXPECT_EQ(record.view(), c.last_text) << c.what;
     EXPECT_EQ(std::to_string(current), c.last_text) << c.what;
@@ -143,8 +145,8 @@ TEST_F(WorkFileTest, TakesTheCommonLinesOfEveryLengthAsTheReaderWould) {
       DigitString record = Text(std::string(static_cast<size_t>(length), '0').c_str());
       int32_t index = 0;
       CreateWorkFile("output2.txt");
-      WriteRecordAndFollowing(reader, record, static_cast<size_t>(length), &current, &index, 100,
-                              chkio::CallSite::Here());
+      RecordLineAndFollowing(reader, {}, record, static_cast<size_t>(length), &current, &index,
+                             100, chkio::CallSite::Here());
       for (const std::string& line : lines) shown += line + " ";
       ASSERT_EQ(index, static_cast<int32_t>(expected)) << shown;
       EXPECT_EQ(current, previous);
