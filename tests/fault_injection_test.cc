@@ -570,8 +570,9 @@ std::map<std::string, std::string> LocationsInSources() {
     }
   }
   std::map<std::string, std::string> locations;
-  for (const auto& [source, text] : texts) {
-    const std::string file = source.filename().string();
+  for (const auto& entry : texts) {
+    const std::string& text = entry.second;  // not a binding: the lambda takes it
+    const std::string file = entry.first.filename().string();
     auto add = [&](size_t offset) {
       unsigned line = 1 + static_cast<unsigned>(std::count(text.begin(), text.begin() +
                                                            static_cast<long>(offset), '\n'));
