@@ -54,7 +54,14 @@ class JudgePlatform final : public chkio::Platform {
   chkio::FailureCode Close(chkio::Handle handle) override;
   bool IsCharDevice(chkio::Handle) override { return false; }
   // The checker's own files are the inner platform's.
-  bool MayWriteBehind() override { return inner_.MayWriteBehind(); }
+  chkio::FailureCode WriteAt(chkio::Handle handle, int64_t offset, const void* buffer,
+                             size_t size, size_t* put) override {
+    return inner_.WriteAt(handle, offset, buffer, size, put);  // only the checker's files
+  }
+  bool StartThread(void (*body)(void*), void* context, Thread* thread) override {
+    return inner_.StartThread(body, context, thread);
+  }
+  void JoinThread(Thread thread) override { inner_.JoinThread(thread); }
   int OpenScratch(const char* directory) override;
   chkio::ClockTime TimeOfDay() override { return inner_.TimeOfDay(); }
   volatile std::sig_atomic_t* InterruptFlag() override { return StopFlag(); }

@@ -86,15 +86,34 @@ class Platform {
   /// Whether the handle is a character device (a terminal, the null device).
   virtual bool IsCharDevice(Handle handle) = 0;
 
-  /// Whether a file's writes may run on a thread of their own while the
-  /// program goes on with the other operations.
-  virtual bool MayWriteBehind() { return false; }
+  /// Writes `size` bytes at byte `offset`, leaving the current place; a
+  /// refused write fails with its code, even after some bytes went, and
+  /// `*put` tells how many did.
+  virtual FailureCode WriteAt(Handle handle, int64_t offset, const void* buffer,
+                              size_t size, size_t* put) = 0;
 
   /// A file with no name in `directory`, for data the program writes and
-  /// reads back on its own, with the system's positioned reads and writes:
-  /// a POSIX descriptor, or -1 where there is none. Nothing of it is left
-  /// once it is closed or the program ends, however it ends.
-  virtual int OpenScratch(const char* /*directory*/) { return -1; }
+  /// reads back on its own (ReadAt, WriteAt, Close), or -1 where there is
+  /// none. Nothing of it is left once it is closed or the program ends,
+  /// however it ends. Its operations may run on any thread.
+  virtual Handle OpenScratch(const char* /*directory*/) { return -1; }
+
+  /// A thread started by StartThread.
+  using Thread = void*;
+
+  /// Runs `body(context)` on a thread of its own, which takes no signal,
+  /// so that an interrupt or a judge's stop reaches the thread that reads.
+  /// False, with nothing started, where the platform gives no thread (a
+  /// build without them, a sandbox that refuses one). While threads run,
+  /// the file operations may be called from any of them, each file's from
+  /// one thread at a time.
+  virtual bool StartThread(void (*/*body*/)(void* context), void* /*context*/,
+                           Thread* /*thread*/) {
+    return false;
+  }
+
+  /// Waits for a thread of StartThread to end, and releases it.
+  virtual void JoinThread(Thread /*thread*/) {}
 
   /// The local time of day.
   virtual ClockTime TimeOfDay() = 0;

@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -12,6 +13,8 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace chkio {
 namespace {
@@ -193,9 +196,25 @@ class PosixPlatform final : public Platform {
     return 0;
   }
 
-  bool MayWriteBehind() override { return true; }
+  FailureCode WriteAt(Handle handle, int64_t offset, const void* buffer, size_t size,
+                      size_t* put) override {
+    *put = 0;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (*put < size) {
+      ssize_t n = pwrite(handle, bytes + *put, size - *put,
+                         static_cast<off_t>(offset) + static_cast<off_t>(*put));
+      if (n > 0) {
+        *put += static_cast<size_t>(n);
+        continue;
+      }
+      if (n == 0) return 0;  // as Write
+      if (errno == EINTR && !RealInterruptFlag) continue;
+      return LastError();
+    }
+    return 0;
+  }
 
-  int OpenScratch(const char* directory) override {
+  Handle OpenScratch(const char* directory) override {
 #ifdef O_TMPFILE
     // Never a name, so that not even a killed run leaves one behind.
     return open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -203,6 +222,29 @@ class PosixPlatform final : public Platform {
     (void)directory;
     return -1;
 #endif
+  }
+
+  bool StartThread(void (*body)(void*), void* context, Thread* thread) override {
+    // Made with every signal blocked, which the new thread inherits.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    std::thread* made = nullptr;
+    try {
+      made = new std::thread(body, context);
+    } catch (const std::system_error&) {
+      // The system gave no thread.
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    *thread = made;
+    return made != nullptr;
+  }
+
+  void JoinThread(Thread thread) override {
+    auto* made = static_cast<std::thread*>(thread);
+    made->join();
+    delete made;
   }
 
   bool IsCharDevice(Handle handle) override {

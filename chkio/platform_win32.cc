@@ -292,6 +292,36 @@ class Win32Platform final : public Platform {
     return code;
   }
 
+  FailureCode WriteAt(Handle handle, int64_t offset, const void* buffer, size_t size,
+                      size_t* put) override {
+    *put = 0;
+    HANDLE file = HandleOf(handle);
+    if (file == INVALID_HANDLE_VALUE) return 6;
+    // As ReadAt: the file's place is put back.
+    LARGE_INTEGER zero{};
+    LARGE_INTEGER place{};
+    if (!SetFilePointerEx(file, zero, &place, FILE_CURRENT)) return LastError();
+    const auto* bytes = static_cast<const char*>(buffer);
+    FailureCode code = 0;
+    while (*put < size) {
+      uint64_t at = static_cast<uint64_t>(offset) + *put;
+      OVERLAPPED where{};
+      where.Offset = static_cast<DWORD>(at);
+      where.OffsetHigh = static_cast<DWORD>(at >> 32);
+      size_t left = size - *put;
+      DWORD count = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+      DWORD written = 0;
+      if (!WriteFile(file, bytes + *put, count, &written, &where)) {
+        code = LastError();
+        break;
+      }
+      if (written == 0) break;
+      *put += written;
+    }
+    if (!SetFilePointerEx(file, place, nullptr, FILE_BEGIN) && code == 0) code = LastError();
+    return code;
+  }
+
   FailureCode Write(Handle handle, const void* buffer, size_t size, size_t* put) override {
     *put = 0;
     HANDLE file = HandleOf(handle);

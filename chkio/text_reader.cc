@@ -102,7 +102,7 @@ int32_t TextReader::ReadNumber() {
     token[length++] = static_cast<char>(c);
     ++next_;
   }
-  if (PendingFailure != 0) return 0;  // the read behind the token failed
+  if (PendingFailure != 0) return 0;  // the read after the token failed
   int32_t value = 0;
   if (!ConvertNumber(std::string_view(token, length), &value)) {
     StoreFailure(106);

@@ -5,12 +5,12 @@
 #include "chkio/failure.h"
 #include "chkio/number_text.h"
 #include "chkio/report_writer.h"
-#include "chkio/text_reader.h"
-#include "codecheck/digit_string.h"
+#include "codecheck/answer_lines.h"
 #include "codecheck/padded_text.h"
-#include "codecheck/probe.h"
+#include "codecheck/run_state.h"
 #include "codecheck/search.h"
 #include "codecheck/time_now.h"
+#include "codecheck/watch.h"
 #include "codecheck/work_file.h"
 
 namespace codecheck {
@@ -54,16 +54,16 @@ void WriteLine(std::string_view text,
 }  // namespace
 
 void RunCodecheck() {
-  chkio::StartProgram();
-  ResetWorkFile();
-  // The run's state, as the checks use it.
+  static chkio::TextReader Reader;  // its block is too large for the stack
+  ResetRun(Reader);
+  // The run's state, as the checks use it; what the modules keep of it
+  // (the report, the reader, the work file, the watch, the error count)
+  // is in its start state now (run_state.h).
   int32_t RequiredCount = 0;
   int32_t LineCount = 0;
   uint8_t PadLength = 0;
   DigitString NumberText;  // one buffer for the whole run: see AssignDecimal
   int32_t StartTime = 0;
-  static chkio::TextReader Reader;  // its block is too large for the stack
-  Reader.Reset();
 
   chkio::CreateReport("res.txt");
   IoCheck();
@@ -83,8 +83,8 @@ void RunCodecheck() {
   // length check lets pass, one character more than N - 1, under a temporary
   // name that becomes "output2.txt" only when the first three checks have
   // passed. The text buffer starts as NumberText stands when the records are
-  // made (the texts of the last number and of N - 1 behind it are no longer
-  // than that length, so every byte behind it is still 0).
+  // made (the texts of the last number and of N - 1 after it are no longer
+  // than that length, so every byte after it is still 0).
   char last_but_one[11];
   size_t record_length =
       chkio::IntegerText(chkio::WrappingAdd(RequiredCount, -1), last_but_one) + 1;
@@ -92,7 +92,7 @@ void RunCodecheck() {
   DigitString Record;
   int32_t negative_count = 0;
   PrepareSearch();
-  StartProbe(recording ? static_cast<int>(record_length) : 0);
+  StartWatch(recording ? static_cast<int>(record_length) : 0);
   Reader.Open("output.txt");
   IoCheck();
   if (recording) {
@@ -115,13 +115,13 @@ void RunCodecheck() {
     }
     if (LineCount > 0 && previous >= current) increasing = false;
     if (recording && increasing && LineCount < RequiredCount) {
-      if (line.count > 0 && line.count <= static_cast<int>(record_length)) {
-        AssignPaddedDigits(Record, line.digits, line.count, static_cast<uint8_t>(record_length));
-      } else {
-        AssignPadded(Record, current, static_cast<uint8_t>(record_length));
-      }
-      WriteRecordAndFollowing(Reader, Record, record_length, &current, &LineCount, RequiredCount,
-                              chkio::CallSite::Here());  // checks here
+      // The line's record, made from its digits as the reader took them or
+      // else from its value, and the records of the common lines right after
+      // it, which the same rules take from the reader's block in bulk
+      // (answer_lines.h); the work file stores them a block at a time. A
+      // failed write counts here, also one behind the reading.
+      RecordLineAndFollowing(Reader, line, Record, record_length, &current, &LineCount,
+                             RequiredCount, chkio::CallSite::Here());
       if (current < 0) ++negative_count;
       // The watch takes each record as its block goes (FinishReading).
     }
@@ -161,13 +161,13 @@ void RunCodecheck() {
   FinishWorkFile(Reader, RequiredCount, record_length, Record, &negative_count);
   IoCheck();
 
-  // The single-digit check. When the watch of the reading saw every
-  // record, its events are the coincidences; otherwise (negative numbers,
-  // records too long to watch, too many coincidences to keep) the search
-  // goes through the work file.
-  ErrorCount = 0;
-  if (negative_count == 0 && CompleteProbe(RequiredCount)) {
-    ReportProbedCoincidences(RequiredCount);
+  // The single-digit check: the watch's meetings, when it saw every record;
+  // otherwise (negative numbers, records too long to watch, too many
+  // meetings to keep) the search through the work file. ErrorCount is 0
+  // from the start (ResetRun).
+  if (negative_count == 0) WatchLeftOutDepths(RequiredCount);
+  if (negative_count == 0 && WatchSawAll()) {
+    ReportWatchedMeetings(RequiredCount);
   } else {
     SearchWorkFile(RequiredCount, negative_count);
   }

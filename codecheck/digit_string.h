@@ -8,7 +8,7 @@
 namespace codecheck {
 
 /// One length byte, then 10 character bytes. An assignment sets the length
-/// and the characters of the new text and leaves the bytes behind them as
+/// and the characters of the new text and leaves the bytes after them as
 /// they were; a longer text keeps its first 10 characters.
 struct DigitString {
   uint8_t length = 0;
@@ -20,7 +20,7 @@ struct DigitString {
     length = static_cast<uint8_t>(size);
   }
 
-  /// The text, without the bytes behind it.
+  /// The text, without the bytes after it.
   std::string_view view() const {
     return {text, length <= sizeof text ? length : sizeof text};
   }

@@ -6,8 +6,8 @@
 
 #include "chkio/digits.h"
 #include "chkio/failure.h"
-#include "codecheck/probe.h"
 #include "codecheck/search_parts.h"
+#include "codecheck/watch.h"
 #include "codecheck/work_file.h"
 
 namespace codecheck {
@@ -70,7 +70,7 @@ void SplitRange(int length, const Range& range, uint64_t base, uint64_t place,
 // Reports the equal texts of a group whose buckets are ranges of the file.
 void CompareRanges(const SearchRun& run, const Range (&given)[10], const Group& group) {
   // A bucket's texts ascend and lie below the group's size, so it holds at
-  // most that many records. A work file changed behind the checker's back
+  // most that many records. A work file changed under the checker
   // can hold more; those are passed over, which keeps the split below
   // finite and every part within memory.
   Range buckets[10];
@@ -163,18 +163,18 @@ void WatchFirstDepth(const SearchRun& run, int32_t count) {
   }
   bounds[runs] = count;
   SearchBuffers& buffers = run.buffers;
-  for (int depth = 0; depth < ProbeDepthsFromFile(); ++depth) {
+  for (int depth = 0; depth < DepthsFromWorkFile(); ++depth) {
     const int slices = static_cast<int>(kPowersOfTen[length - 8 - depth]);  // a group's
-    for (int group = 0; group < runs && ProbeComplete(); group += 10 * slices) {
-      for (int slice = 0; slice < slices && ProbeComplete(); ++slice) {
+    for (int group = 0; group < runs && WatchSawAll(); group += 10 * slices) {
+      for (int slice = 0; slice < slices && WatchSawAll(); ++slice) {
         StartFirstDepthSlice();
         for (int bucket = 0; bucket < 10; ++bucket) {
           int i = group + bucket * slices + slice;
-          for (int32_t at = bounds[i]; at < bounds[i + 1] && ProbeComplete();) {
+          for (int32_t at = bounds[i]; at < bounds[i + 1] && WatchSawAll();) {
             int32_t records = std::min(kStagingRecords, bounds[i + 1] - at);
             ReadRecords(at, records, buffers.staging);
             IoCheck();
-            ProbeFromFile(buffers.staging, records, depth, i * kSliceTexts, KeyOf);
+            WatchFromWorkFile(buffers.staging, records, depth, i * kSliceTexts, KeyOf);
             at += records;
           }
         }

@@ -56,7 +56,7 @@ void TableGroup(const SearchRun& run, const Span (&buckets)[10], const Group& gr
     for (int32_t i = 0; i < span.count; ++i) {
       uint64_t offset = span.keys[i] - base;
       // Always below `size` in ascending records; the test keeps a work
-      // file changed behind the checker's back from reaching past the table.
+      // file changed under the checker from reaching past the table.
       if (offset >= group.size) continue;
       uint32_t text = static_cast<uint32_t>(offset);
       uint32_t entry = buffers.table[text];

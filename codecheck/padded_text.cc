@@ -31,8 +31,8 @@ uint64_t EightDigits(uint32_t value) {
 // Puts a padded text of `length` characters in place: its first eight
 // characters (or all of a shorter text) in `low`, the ninth and tenth in
 // the low bytes of `high`. Only the first `length` bytes change; the bytes
-// behind stay. The stores are the pieces a record is copied in, the first
-// eight bytes and the two behind them, so that the copy reads each piece
+// after stay. The stores are the pieces a record is copied in, the first
+// eight bytes and the two after them, so that the copy reads each piece
 // whole from one store rather than waiting for several to merge.
 void StorePadded(DigitString& text, uint64_t low, uint64_t high, uint8_t length) {
   if (length <= 8) {
@@ -42,12 +42,12 @@ void StorePadded(DigitString& text, uint64_t low, uint64_t high, uint8_t length)
     low = (low & mask) | (old & ~mask);
     std::memcpy(text.text, &low, 8);
   } else {
-    uint16_t behind = length == 10
+    uint16_t after = length == 10
                           ? static_cast<uint16_t>(high)
                           : static_cast<uint16_t>((high & 0xFF) |
                                                   uint64_t{static_cast<uint8_t>(text.text[9])} << 8);
     std::memcpy(text.text, &low, 8);
-    std::memcpy(text.text + 8, &behind, 2);
+    std::memcpy(text.text + 8, &after, 2);
   }
   text.length = length;
 }
@@ -73,7 +73,7 @@ void PadWithZeros(DigitString& text, uint8_t length) {
 
 void AssignPadded(DigitString& text, int32_t value, uint8_t length) {
   // A number whose digits, with zeros in front, fill exactly `length`
-  // characters gets exactly those characters; the bytes behind them stay.
+  // characters gets exactly those characters; the bytes after them stay.
   if (value < 0 || length > 10 ||
       static_cast<uint64_t>(value) >= kPowersOfTen[length]) {
     AssignDecimal(text, value);

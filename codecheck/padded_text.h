@@ -45,6 +45,18 @@ inline void PaddedDigitWords(uint64_t digits_low, uint64_t digits_high, int zero
 void AssignPaddedDigits(DigitString& text, const unsigned char* digits, int count,
                         uint8_t length);
 
+/// The record of an answer line at `length` characters: from its `count`
+/// digits at `digits` when the reader took it whole (count 1 to `length`),
+/// else from its value; 16 bytes from `digits` on may be read.
+inline void AssignRecord(DigitString& record, const unsigned char* digits, int count,
+                         int32_t value, uint8_t length) {
+  if (count > 0 && count <= length) {
+    AssignPaddedDigits(record, digits, count, length);
+  } else {
+    AssignPadded(record, value, length);
+  }
+}
+
 /// Writes the last `length` (1 to 10) decimal digits of `value`, leading
 /// zeros included, to `out`: the padded text of a non-negative number.
 void DigitsText(uint64_t value, int length, char* out);

@@ -12,7 +12,7 @@ std::string Bytes(const DigitString& text) {
   return std::string(reinterpret_cast<const char*>(&text), sizeof text);
 }
 
-TEST(AssignDecimal, KeepsTheBytesBehindTheTextAndTenCharacters) {
+TEST(AssignDecimal, KeepsTheBytesAfterTheTextAndTenCharacters) {
   DigitString text;
   AssignDecimal(text, -15);
   AssignDecimal(text, 20);
@@ -61,8 +61,8 @@ TEST(AssignPadded, EqualsTheTextPaddedOneZeroAtATime) {
 }
 
 // The same from a line's digits, leading zeros and all, in a buffer that
-// goes on behind them; a long negative text now and then fills the bytes
-// behind the record, which must stay.
+// goes on after them; a long negative text now and then fills the bytes
+// after the record, which must stay.
 TEST(AssignPaddedDigits, EqualsAssignPaddedOfTheDigitsValue) {
   std::mt19937 random(7);
   std::vector<int32_t> values = {0, 1, 9, 10, 99, 12345678, 99999999, 100000000, 999999999};

@@ -23,9 +23,9 @@
 // the text after the position.
 //
 // Where it is done:
-// - While the answer is read (codecheck.cc), the watch (probe.cc) sees
+// - While the answer is read (codecheck.cc), the watch (watch.cc) sees
 //   each record once and notes every record that meets an earlier one of
-//   its group. When it saw them all, probe_report.cc puts those meetings in
+//   its group. When it saw them all, watch_report.cc puts those meetings in
 //   the order above and looks their records up in the work file.
 // - Otherwise (minus signs, records too long to watch, too many
 //   coincidences to note) the search goes through the work file
@@ -48,8 +48,8 @@
 
 #include "chkio/digits.h"
 #include "chkio/failure.h"
-#include "codecheck/probe.h"
 #include "codecheck/search_parts.h"
+#include "codecheck/watch.h"
 #include "codecheck/work_file.h"
 
 namespace codecheck {
@@ -84,26 +84,37 @@ void PrepareSearch() {
   std::memset(buffers.equal_texts, 0, sizeof buffers.equal_texts);
 }
 
-bool CompleteProbe(int32_t count) {
-  if (ProbeComplete() && ProbeLength() >= 9) {
-    // The first read of the work file after the reading writes its last
-    // block, so it is made where it always was, whether or not the scratch
-    // file held the depths left out. Records of ten characters went to the
-    // search before they were watched: their first read is the search's
-    // (CheckRange reads the first record and goes no deeper than ten).
-    SearchRun run{ProbeLength(), g_buffers};
-    if (ProbeLength() == 10) CheckRange(0, count - 1, 10);
-    if (ProbeDepthsFromFile() > 0) {
-      WatchFirstDepth(run, count);
-    } else if (ProbeLength() == 9) {
-      ReadFirstRunBound(run, count);
-    }
+namespace {
+
+// Exists only to keep a location: the first read of the work file after
+// the reading, which writes the file's last block, made where it was made
+// before the watch took the first depths, so that a failure of that write
+// is reported at the same place. Records of ten characters went to the
+// search first: CheckRange's read of the first record (search.cc:70).
+// Records of nine, where the scratch file held the depth left out: the
+// first read of WatchFirstDepth (file_search.cc:22), which makes it itself
+// when it runs.
+void SettleWorkFile(const SearchRun& run, int32_t count) {
+  if (run.length == 10) {
+    CheckRange(0, count - 1, 10);  // reads the first record and goes no deeper than ten
+  } else {
+    ReadFirstRunBound(run, count);
   }
-  return ProbeComplete();
 }
 
-void ReportProbedCoincidences(int32_t count) {
-  ReportProbeEvents(SearchRun{ProbeLength(), g_buffers}, count);
+}  // namespace
+
+void WatchLeftOutDepths(int32_t count) {
+  FinishWatch();
+  if (WatchSawAll() && WatchLength() >= 9) {
+    SearchRun run{WatchLength(), g_buffers};
+    if (WatchLength() == 10 || DepthsFromWorkFile() == 0) SettleWorkFile(run, count);
+    if (DepthsFromWorkFile() > 0) WatchFirstDepth(run, count);
+  }
+}
+
+void ReportWatchedMeetings(int32_t count) {
+  ReportMeetingsOf(SearchRun{WatchLength(), g_buffers}, count);
 }
 
 void SearchWorkFile(int32_t count, int32_t negative_count) {

@@ -19,16 +19,17 @@ void CheckRange(int32_t first, int32_t last, uint8_t depth);
 /// whatever its answer; the driver calls it first.
 void PrepareSearch();
 
-/// Completes the watch over the `count` records of the work file where the
-/// reading left a depth out; true when the watch then holds every
+/// Ends the watch of the reading and watches the depths it left out from
+/// the `count` records of the work file (records of nine and ten
+/// characters); WatchSawAll then tells whether its meetings are every
 /// coincidence.
-bool CompleteProbe(int32_t count);
+void WatchLeftOutDepths(int32_t count);
 
 /// The error lines of a search whose coincidences the watch kept
-/// (CompleteProbe): the same lines, in the same order, as
+/// (WatchLeftOutDepths): the same lines, in the same order, as
 /// SearchWorkFile over the `count` records of the work file, each pair's
 /// digits found by looking the records up in the work file.
-void ReportProbedCoincidences(int32_t count);
+void ReportWatchedMeetings(int32_t count);
 
 /// The whole search over the N records of the work file, of which the first
 /// `negative_count` hold a minus sign: with two records or more, each of

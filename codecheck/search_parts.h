@@ -102,14 +102,14 @@ void FindRecords(int length, const uint64_t* keys, int32_t key_count, int32_t co
 /// bucket's records meet those of the buckets before it.
 void WatchFirstDepth(const SearchRun& run, int32_t count);
 
-/// The first read of the work file that WatchFirstDepth makes, alone: made
-/// when the watch left no depth out, since it writes the file's last block.
+/// The first read of the work file that WatchFirstDepth makes, alone (see
+/// SettleWorkFile).
 void ReadFirstRunBound(const SearchRun& run, int32_t count);
 
-// probe_report.cc
+// watch_report.cc
 
-/// The error lines of the watch's events, in the order of the search; the
+/// The error lines of the watch's meetings, in the order of the search; the
 /// work file holds `count` records.
-void ReportProbeEvents(const SearchRun& run, int32_t count);
+void ReportMeetingsOf(const SearchRun& run, int32_t count);
 
 }  // namespace codecheck

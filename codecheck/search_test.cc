@@ -17,7 +17,7 @@
 #include "chkio/failure.h"
 #include "chkio/report_writer.h"
 #include "codecheck/digit_string.h"
-#include "codecheck/probe.h"
+#include "codecheck/watch.h"
 #include "codecheck/work_file.h"
 #include "testsupport/files.h"
 #include "testsupport/report_text.h"
@@ -132,7 +132,7 @@ class SearchTest : public ::testing::Test {
   }
 
   // The same, the way the driver goes when it watched the records as they
-  // were written: the watch's events when it kept them all, otherwise the
+  // were written: the watch's meetings when it kept them all, otherwise the
   // search. `watched` tells which it was. With a `run`, the records go to
   // the watch in runs of that many, as the reading hands it the records of
   // a block. With `scratch`, the watch is given its scratch file.
@@ -140,23 +140,24 @@ class SearchTest : public ::testing::Test {
                             size_t run = 0, bool scratch = false) {
     chkio::CreateReport("res.txt");
     CreateWorkFile("output2.txt");
-    StartProbe(records.empty() ? 0 : records[0].length);
-    if (scratch) OpenProbeScratch();
+    StartWatch(records.empty() ? 0 : records[0].length);
+    if (scratch) OpenWatchScratch();
     for (const DigitString& record : records) WriteRecord(record);
     for (size_t i = 0; i < records.size();) {
       if (run == 0) {
-        ProbeRecord(records[i++]);
+        WatchRecord(records[i++]);
         continue;
       }
       size_t count = std::min(run, records.size() - i);
-      ProbeRecords(reinterpret_cast<const char*>(&records[i]), count);
+      WatchRecords(reinterpret_cast<const char*>(&records[i]), count);
       i += count;
     }
     ErrorCount = 0;
     int32_t count = static_cast<int32_t>(records.size());
-    *watched = CompleteProbe(count);
+    WatchLeftOutDepths(count);
+    *watched = WatchSawAll();
     if (*watched) {
-      ReportProbedCoincidences(count);
+      ReportWatchedMeetings(count);
     } else {
       SearchWorkFile(count, 0);
     }
@@ -205,7 +206,7 @@ TEST_F(SearchTest, ReportsTheWorkedExamplesInTheirOrder) {
     bool watched = false;
     EXPECT_EQ(SearchWatched(Records(c.numbers, c.length), &watched), expected)
         << "watched, " << c.numbers.size() << " numbers from " << c.numbers[0];
-    EXPECT_EQ(watched, c.length <= kLongestProbed);
+    EXPECT_EQ(watched, c.length <= kLongestWatched);
   }
 }
 
@@ -283,10 +284,10 @@ TEST_F(SearchTest, AgreesWithTheRulesOnRandomAnswers) {
       ASSERT_EQ(watched_in_runs, watched);
       // The watch takes records of up to eight characters, and gives up
       // only when it has more meetings than it keeps.
-      if (shape.length <= kLongestProbed && reference.errors() < 1000) {
+      if (shape.length <= kLongestWatched && reference.errors() < 1000) {
         EXPECT_TRUE(watched) << shape.length << ", " << shape.count;
       }
-      if (shape.length > kLongestProbed) {
+      if (shape.length > kLongestWatched) {
         EXPECT_FALSE(watched);
       }
     }
@@ -362,7 +363,7 @@ TEST_F(SearchTest, WatchesTheFirstDepthsInAScratchFileOrFromTheWorkFile) {
         ASSERT_EQ(ErrorCount, reference.errors());
         EXPECT_TRUE(watched || reference.errors() > 1000);
         if (watched) {
-          EXPECT_EQ(ProbeDepthsFromFile(), scratch == Scratch::kWorking ? 0 : length - 8);
+          EXPECT_EQ(DepthsFromWorkFile(), scratch == Scratch::kWorking ? 0 : length - 8);
         }
       }
     }
@@ -370,7 +371,7 @@ TEST_F(SearchTest, WatchesTheFirstDepthsInAScratchFileOrFromTheWorkFile) {
 }
 
 TEST_F(SearchTest, SurvivesAWorkFileOutOfOrder) {
-  // A work file changed behind the checker's back: records in no order.
+  // A work file changed under the checker: records in no order.
   // Whatever the lines, the search must end without reaching outside its
   // tables (the sanitizer build checks that).
   std::mt19937_64 random(5);

@@ -5,7 +5,7 @@
 #include "chkio/failure.h"
 #include "chkio/platform.h"
 #include "codecheck/padded_text.h"
-#include "codecheck/probe.h"
+#include "codecheck/watch.h"
 #include "codecheck/write_behind.h"
 
 namespace codecheck {
@@ -25,7 +25,7 @@ struct CacheBlock {
   DigitString records[kCacheBlockRecords];
 };
 
-struct WorkFileState {
+struct WorkFileState {  // the reading thread's (run_state.h)
   bool open = false;
   FailureCode postponed = 0;         // a failure to make it, for later
   chkio::CallSite postponed_at = {};  // where it counts
@@ -42,10 +42,10 @@ struct WorkFileState {
 
 WorkFileState g_file;
 
-// The first reading's blocks (see there).
-bool TookBlock(size_t size);
+bool TookBlock(size_t size);  // the first reading's blocks (see there)
 void EndWriteBehind(bool may_report);
 void Forget();
+FailureCode WriteRest(size_t put, size_t size);
 
 // Hands the gathered records to the file; a short write is a full disk.
 void Flush() {
@@ -55,9 +55,9 @@ void Flush() {
   chkio::CheckInterrupt();
   if (TookBlock(size)) return;
   size_t put = 0;
-  FailureCode code =
-      CurrentPlatform().Write(g_file.handle, g_file.write_buffer, size, &put);
+  FailureCode code = CurrentPlatform().Write(g_file.handle, g_file.write_buffer, size, &put);
   if (code == 0 && put < size) code = 101;
+  if (code == 101 && GiveWayToWorkFile()) code = WriteRest(put, size);  // room made
   StoreFailure(code);
 }
 
@@ -78,10 +78,10 @@ void Begin(chkio::Handle handle, bool first_reading) {
   g_file.handle = handle;
   g_file.gathered = 0;
   g_file.reading = first_reading;
-  g_file.may_write_behind = first_reading && CurrentPlatform().MayWriteBehind();
+  g_file.may_write_behind = first_reading;
   Forget();
   // The watch's scratch file last, so that it takes no descriptor the answer or this one needs.
-  if (first_reading) OpenProbeScratch();
+  if (first_reading) OpenWatchScratch();
 }
 
 // Removes the temporary name, at the program's end: a failed removal leaves
@@ -125,7 +125,7 @@ void FinishWorkFile(chkio::TextReader& reader, int32_t count, size_t record_leng
   chkio::IoCheck(g_file.postponed_at);
   reader.Open("output.txt");
   chkio::IoCheck();
-  StartProbe(static_cast<int>(record_length));
+  StartWatch(static_cast<int>(record_length));
   for (int32_t k = 0; k < count; ++k) {
     chkio::TextReader::DigitLine line;
     int32_t value = 0;
@@ -136,15 +136,15 @@ void FinishWorkFile(chkio::TextReader& reader, int32_t count, size_t record_leng
       reader.SkipLine();
       chkio::IoCheck();
     }
-    if (line.count > 0 && line.count <= static_cast<int>(record_length)) {
-      AssignPaddedDigits(record, line.digits, line.count, static_cast<uint8_t>(record_length));
-    } else {
-      AssignPadded(record, value, static_cast<uint8_t>(record_length));
-    }
+    // The record as the first reading made it: the lines read as they were
+    // read then, so the work file made in place holds the records the one
+    // made under a temporary name would have held.
+    AssignRecord(record, line.digits, line.count, value,
+                 static_cast<uint8_t>(record_length));
     WriteRecord(record);
     chkio::IoCheck();
     if (value < 0) ++*negatives;
-    ProbeRecord(record);
+    WatchRecord(record);
   }
   reader.Close();
   chkio::IoCheck();
@@ -158,8 +158,16 @@ void Forget() {
   for (CacheBlock& block : g_file.cache) block.first = -1;
 }
 
-// The watch of a block's records (ProbeRecord on each, in order).
-void WatchBlock(const char* block, size_t size) { ProbeRecords(block, size / kRecordSize); }
+// Writes the gathered bytes from `put` on, to `size`, after a full disk.
+FailureCode WriteRest(size_t put, size_t size) {
+  size_t more = 0;
+  FailureCode code =
+      CurrentPlatform().Write(g_file.handle, g_file.write_buffer + put, size - put, &more);
+  return code == 0 && put + more < size ? 101 : code;
+}
+
+// The watch of a block's records (WatchRecord on each, in order).
+void WatchBlock(const char* block, size_t size) { WatchRecords(block, size / kRecordSize); }
 
 // Takes a block of the first reading, `size` bytes gathered: the watch
 // takes its records, then, for a full block, the writing behind, which the
@@ -171,7 +179,7 @@ bool TookBlock(size_t size) {
   if (!g_file.reading) return false;
   if (g_file.may_write_behind && size == kWriteBlock) {
     g_file.may_write_behind = false;
-    if (StartWriteBehind(g_file.handle, kWriteBlock, WatchBlock)) {
+    if (StartWriteBehind(g_file.handle, kWriteBlock, WatchBlock, GiveWayToWorkFile)) {
       chkio::BeforeProgramEnd(EndWriteBehind);
     }
   }
@@ -249,186 +257,21 @@ void WriteRecord(const DigitString& record) {
   if (g_file.gathered == kWriteBlock) Flush();
 }
 
-namespace {
-
-// The bytes of a text of `Length` characters that a record's first word
-// holds.
-template <int Length>
-constexpr uint64_t kFirstWordMask = Length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Length)) - 1;
-
-// Whether a common line of `Count` digits begins at `at`: the digits, CR LF.
-template <int Count>
-bool IsDigitLine(const unsigned char* at) {
-  uint16_t line_end;
-  std::memcpy(&line_end, at + Count, 2);
-  return line_end == 0x0A0D && chkio::AllDigits<Count>(at);
+char* RecordRoom(size_t* records) {
+  *records = (kWriteBlock - g_file.gathered) / kRecordSize;
+  return g_file.write_buffer + g_file.gathered;
 }
 
-// The text of a common line of `Length` digits at `at`, which needs no
-// padding, in `*low` and, for more than eight, `*high`, as DigitLineAt
-// would take it (ten digits as ReadNumber and SkipLine read them, which the
-// caller checks against the largest whole number). False for any other line.
-template <int Length>
-bool FullLengthLine(const unsigned char* at, uint64_t* low, uint64_t* high) {
-  if (!IsDigitLine<Length>(at)) return false;
-  std::memcpy(low, at, 8);
-  *high = 0;
-  if constexpr (Length > 8) std::memcpy(high, at + 8, Length - 8);
-  return true;
+void KeepRecords(size_t count) {
+  g_file.gathered += count * kRecordSize;
+  if (g_file.gathered == kWriteBlock) Flush();
 }
 
-// The same for a common line of `Length - 1` digits, which takes one "0"
-// in front: the text is the digits as they stand, one byte on.
-template <int Length>
-bool ShortByOneLine(const unsigned char* at, uint64_t* low, uint64_t* high) {
-  if constexpr (Length < 2) {
-    return false;
-  } else {
-    if (!IsDigitLine<Length - 1>(at)) return false;
-    uint64_t first;
-    uint16_t rest;
-    std::memcpy(&first, at, 8);
-    std::memcpy(&rest, at + 7, 2);
-    *low = first << 8 | '0';  // the first byte of the text is the lowest
-    *high = rest;
-    return true;
-  }
-}
+bool RecordWriteFailed() { return chkio::PendingFailure != 0 || WriteBehindFailed(); }
 
-// A record's text of `Length` digits (its first eight characters in `low`,
-// the others in `high`), as two numbers whose order is the texts' order,
-// the first character highest. For texts of digits of one length that is
-// the numbers' order, so the lines' values need not be made.
-template <int Length>
-struct TextOrder {
-  uint64_t first;
-  uint32_t rest;
-  TextOrder(uint64_t low, uint64_t high) {
-    first = Swapped(low & kFirstWordMask<Length>);
-    rest = Length == 10  ? static_cast<uint32_t>((high & 0xFF) << 8 | (high >> 8 & 0xFF))
-           : Length == 9 ? static_cast<uint32_t>(high & 0xFF)
-                         : 0;
-  }
-  bool operator>(const TextOrder& other) const {
-    return first != other.first ? first > other.first : rest > other.rest;
-  }
-  static uint64_t Swapped(uint64_t word) {
-#if defined(__GNUC__)
-    return __builtin_bswap64(word);
-#else
-    uint64_t swapped = 0;
-    for (int i = 0; i < 8; ++i) swapped = swapped << 8 | (word >> (8 * i) & 0xFF);
-    return swapped;
-#endif
-  }
-};
+void CountRecordWritesAt(chkio::CallSite where) { g_file.behind_at = where; }
 
-// WriteRecordAndFollowing for records of `Length` characters.
-template <int Length>
-void TakeFollowing(chkio::TextReader& reader, DigitString& record, int32_t* current,
-                   int32_t* line_index, int32_t count) {
-  // The lines are compared with the one before by their texts, which needs
-  // the record before to be a text of the length (a number of more digits
-  // is above every line taken here, so none would be).
-  if (record.length != Length) return;
-  // The bytes behind the characters stay as the record has them, in every
-  // record of the run.
-  constexpr uint64_t kMask = kFirstWordMask<Length>;
-  uint64_t behind_low;
-  uint16_t behind_high;
-  std::memcpy(&behind_low, record.text, 8);
-  std::memcpy(&behind_high, record.text + 8, 2);
-  static constexpr char kLargest[] = "2147483647";  // the largest whole number
-  uint64_t largest_low;
-  uint16_t largest_high;
-  std::memcpy(&largest_low, kLargest, 8);
-  std::memcpy(&largest_high, kLargest + 8, 2);
-  const TextOrder<Length> largest(largest_low, largest_high);
-  TextOrder<Length> previous(behind_low, behind_high);
-  behind_low &= ~kMask;
-  bool took = false;
-  int32_t index = *line_index;
-  uint64_t text_low = 0;
-  uint16_t text_high = 0;
-  for (;;) {
-    size_t available = 0;
-    const unsigned char* at = reader.Ahead(&available);
-    char* out = g_file.write_buffer + g_file.gathered;
-    // The lines that fit in the block's room, and no line at or beyond the
-    // count's index.
-    size_t room = (kWriteBlock - g_file.gathered) / kRecordSize;
-    size_t lines_left = static_cast<size_t>(count - 1 - index);
-    size_t limit = room < lines_left ? room : lines_left;
-    size_t taken = 0;
-    size_t used = 0;
-    // A line is taken as ReadDigitLine takes it, 16 bytes readable from
-    // its start.
-    for (; taken < limit && available - used >= 16; ++taken) {
-      uint64_t low;
-      uint64_t high;
-      int digits = Length;
-      if (FullLengthLine<Length>(at + used, &low, &high)) {
-        if (Length == 10 && TextOrder<Length>(low, high) > largest) break;
-      } else if (ShortByOneLine<Length>(at + used, &low, &high)) {
-        digits = Length - 1;
-      } else {
-        chkio::TextReader::DigitLine line;
-        if (!chkio::TextReader::DigitLineAt(at + used, &line) || line.count > Length) break;
-        uint64_t a;
-        uint64_t b;
-        std::memcpy(&a, line.digits, 8);
-        std::memcpy(&b, line.digits + 8, 8);
-        PaddedDigitWords(a, b, Length - line.count, &low, &high);
-        digits = line.count;
-      }
-      TextOrder<Length> order(low, high);
-      if (!(order > previous)) break;
-      previous = order;
-      text_low = Length >= 8 ? low : (low & kMask) | behind_low;
-      text_high = Length == 10  ? static_cast<uint16_t>(high)
-                  : Length == 9 ? static_cast<uint16_t>((high & 0xFF) | (behind_high & 0xFF00))
-                                : behind_high;
-      char* put = out + taken * kRecordSize;
-      put[0] = static_cast<char>(Length);
-      std::memcpy(put + 1, &text_low, 8);
-      std::memcpy(put + 9, &text_high, 2);
-      used += static_cast<size_t>(digits) + 2;
-    }
-    if (taken == 0) break;
-    took = true;
-    index += static_cast<int32_t>(taken);
-    reader.Consume(used);
-    g_file.gathered += taken * kRecordSize;
-    if (g_file.gathered == kWriteBlock) Flush();
-    if (chkio::PendingFailure != 0 || WriteBehindFailed()) break;
-  }
-  if (!took) return;
-  record.length = static_cast<uint8_t>(Length);
-  std::memcpy(record.text, &text_low, 8);
-  std::memcpy(record.text + 8, &text_high, 2);
-  uint64_t value = 0;
-  chkio::FixedDigits<Length>(reinterpret_cast<const unsigned char*>(record.text), &value);
-  *current = static_cast<int32_t>(value);
-  *line_index = index;
-}
-
-using TakeFunction = void (*)(chkio::TextReader&, DigitString&, int32_t*, int32_t*, int32_t);
-constexpr TakeFunction kTakes[11] = {
-    nullptr,         TakeFollowing<1>, TakeFollowing<2>, TakeFollowing<3>,
-    TakeFollowing<4>, TakeFollowing<5>, TakeFollowing<6>, TakeFollowing<7>,
-    TakeFollowing<8>, TakeFollowing<9>, TakeFollowing<10>};
-
-}  // namespace
-
-void WriteRecordAndFollowing(chkio::TextReader& reader, DigitString& record, size_t length,
-                             int32_t* current, int32_t* line_index, int32_t count,
-                             chkio::CallSite where) {
-  g_file.behind_at = where;
-  WriteRecord(record);
-  if (chkio::PendingFailure == 0 && *current >= 0 && length >= 1 && length <= 10 &&
-      !WriteBehindFailed()) {
-    kTakes[length](reader, record, current, line_index, count);
-  }
+void CheckRecordWrites(chkio::CallSite where) {
   if (WriteBehindFailed()) EndWriteBehind(true);
   chkio::IoCheck(where);
 }

@@ -1,9 +1,10 @@
 // The work file "output2.txt": one 11-byte DigitString record per answer
-// line, written in answer order and then read by position. Writes are
-// gathered into blocks; reads come through a small cache of blocks. The
-// blocks of the first reading go to the watch (probe.h) as they go to the
-// file, and where the platform allows it both happen on threads beside
-// the reading (write_behind.h).
+// line, written in answer order and then read by position: storage that
+// takes the records a block at a time (their lines are answer_lines.h's).
+// Writes are gathered into blocks; reads come through a small cache of
+// blocks. The blocks of the first reading go to the watch (watch.h) as they
+// go to the file, and where the platform allows it both happen on threads
+// beside the reading (write_behind.h).
 #pragma once
 
 #include <cstddef>
@@ -52,20 +53,24 @@ void FinishWorkFile(chkio::TextReader& reader, int32_t count, size_t record_leng
 /// Writes the next record.
 void WriteRecord(const DigitString& record);
 
-/// Writes `record`, made at `length` characters from the answer line just
-/// read, whose value is `*current` and whose index is `*line_index`. When
-/// that value is not negative, then also takes from `reader` the common
-/// lines right behind it that lie whole in its block and would be recorded
-/// the same way (one to `length` digits and CR LF, each number above the
-/// one before, each index below `count`) and writes their records; the last
-/// one is left in `record`, as the line just read: `*current` and
-/// `*line_index` then tell of it. The watch takes the records as their
-/// blocks go (FinishReading the last). Stops at the first write that fails,
-/// and checks at `where` (IoCheck): there a write that fails later, while
-/// the records are written behind the reading, counts too.
-void WriteRecordAndFollowing(chkio::TextReader& reader, DigitString& record, size_t length,
-                             int32_t* current, int32_t* line_index, int32_t count,
-                             chkio::CallSite where);
+/// The room for records left in the block being gathered: where the next
+/// one goes, and in `*records` how many fit. The records are written there
+/// as WriteRecord lays them out.
+char* RecordRoom(size_t* records);
+
+/// Keeps the first `count` records written at RecordRoom, and hands the
+/// block over when it is full: to the file, or to the writing behind.
+void KeepRecords(size_t count);
+
+/// Whether a record's write failed, in place or behind the reading.
+bool RecordWriteFailed();
+
+/// Where a failed write behind the reading counts from now on.
+void CountRecordWritesAt(chkio::CallSite where);
+
+/// Checks the records' writes at `where` (IoCheck), a failed write behind
+/// the reading included.
+void CheckRecordWrites(chkio::CallSite where);
 
 /// Ends the reading that wrote the work file's records: waits for the
 /// records written behind it (a failed write ends the run, where it counts)

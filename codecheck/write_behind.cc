@@ -5,7 +5,9 @@
 namespace codecheck {
 
 // Windows builds write in place: a toolchain's threads may not be there.
-bool StartWriteBehind(chkio::Handle, size_t, void (*)(const char*, size_t)) { return false; }
+bool StartWriteBehind(chkio::Handle, size_t, void (*)(const char*, size_t), bool (*)()) {
+  return false;
+}
 bool WritingBehind() { return false; }
 void WriteBehind(const char*) {}
 bool WriteBehindFailed() { return false; }
@@ -15,15 +17,10 @@ chkio::FailureCode FinishWriteBehind() { return 0; }
 
 #else
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace codecheck {
 namespace {
@@ -31,37 +28,37 @@ namespace {
 // Eight blocks, so that the threads seldom wait for each other.
 constexpr unsigned kBlocks = 8;
 
-// Two threads take each block: one writes it, the other prepares it; a
+// Two threads take each block: one writes it, the other hands it to the watch; a
 // block is free again when both are done with it. The blocks stand one
 // after another, so that the writer writes all those it finds handed over
 // up to the last one in one write.
-struct Behind {
+struct Behind {  // the counts under the mutex, each block its thread's (run_state.h)
   std::mutex mutex;
   std::condition_variable changed;
-  std::thread writer;
-  std::thread preparer;
+  chkio::Platform* platform = nullptr;  // whose threads they are
+  chkio::Platform::Thread writer = nullptr;
+  chkio::Platform::Thread watcher = nullptr;
   bool running = false;
   bool stopping = false;        // under the mutex
   unsigned handed = 0;          // blocks handed over, under the mutex
   unsigned written = 0;         // blocks the writer is done with, under the mutex
-  unsigned prepared = 0;        // blocks the preparer is done with, under the mutex
+  unsigned watched = 0;        // blocks the watcher is done with, under the mutex
   size_t block_size = 0;
   std::atomic<bool> failed{false};
   chkio::FailureCode failure = 0;  // the thread's until it has ended
   chkio::Handle handle = -1;
-  void (*prepare)(const char*, size_t) = nullptr;
+  void (*watch)(const char*, size_t) = nullptr;
+  bool (*give_way)() = nullptr;
   char blocks[kBlocks * kBehindBlock];
 
   char* Block(unsigned index) { return blocks + index % kBlocks * block_size; }
-
-  ~Behind() { FinishWriteBehind(); }
 };
 
 Behind g_behind;
 
 // The blocks not yet free.
 unsigned Taken(const Behind& b) {
-  return b.handed - (b.written < b.prepared ? b.written : b.prepared);
+  return b.handed - (b.written < b.watched ? b.written : b.watched);
 }
 
 // Waits for blocks that `done` counts: how many stand handed over from the
@@ -87,23 +84,38 @@ void Done(unsigned& done, unsigned count) {
   b.changed.notify_all();
 }
 
-void PrepareBlocks() {
+void WatchBlocks(void*) {
   Behind& b = g_behind;
-  while (NextBlocks(b.prepared, 1) > 0) {
-    if (!b.failed.load(std::memory_order_relaxed)) b.prepare(b.Block(b.prepared), b.block_size);
-    Done(b.prepared, 1);
+  while (NextBlocks(b.watched, 1) > 0) {
+    if (!b.failed.load(std::memory_order_relaxed)) b.watch(b.Block(b.watched), b.block_size);
+    Done(b.watched, 1);
   }
 }
 
-void WriteBlocks() {
+// After a write that found the disk full: once the watcher has taken
+// every block handed over, and while no block is handed, asks give_way to
+// make room; true when it did, and the write may go on.
+bool MadeRoom() {
+  Behind& b = g_behind;
+  std::unique_lock<std::mutex> lock(b.mutex);
+  b.changed.wait(lock, [&] { return b.watched == b.handed; });
+  return b.give_way();
+}
+
+void WriteBlocks(void*) {
   Behind& b = g_behind;
   for (unsigned count; (count = NextBlocks(b.written, kBlocks)) > 0;) {
     if (!b.failed.load(std::memory_order_relaxed)) {
       size_t size = count * b.block_size;
+      const char* from = b.Block(b.written);
       size_t put = 0;
-      chkio::FailureCode code =
-          chkio::CurrentPlatform().Write(b.handle, b.Block(b.written), size, &put);
+      chkio::FailureCode code = b.platform->Write(b.handle, from, size, &put);
       if (code == 0 && put < size) code = 101;
+      if (code == 101 && MadeRoom()) {
+        size_t more = 0;
+        code = b.platform->Write(b.handle, from + put, size - put, &more);
+        if (code == 0 && put + more < size) code = 101;
+      }
       if (code != 0) {
         b.failure = code;
         b.failed.store(true, std::memory_order_release);
@@ -113,47 +125,41 @@ void WriteBlocks() {
   }
 }
 
+// Ends the threads' waits for blocks.
+void StopThreads() {
+  Behind& b = g_behind;
+  {
+    std::lock_guard<std::mutex> lock(b.mutex);
+    b.stopping = true;
+  }
+  b.changed.notify_all();
+}
+
 }  // namespace
 
 bool StartWriteBehind(chkio::Handle handle, size_t block_size,
-                      void (*prepare)(const char* block, size_t size)) {
+                      void (*watch)(const char* block, size_t size), bool (*give_way)()) {
   Behind& b = g_behind;
   if (b.running) return false;
   b.stopping = false;
   b.handed = 0;
   b.written = 0;
-  b.prepared = 0;
+  b.watched = 0;
   b.failure = 0;
   b.failed.store(false);
   b.handle = handle;
   b.block_size = block_size;
-  b.prepare = prepare;
-  // The threads take no signal, so that an interrupt or a judge's stop
-  // reaches the thread that reads, and breaks off a read that waits.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  bool started = false;
-  try {
-    b.writer = std::thread(WriteBlocks);
-    try {
-      b.preparer = std::thread(PrepareBlocks);
-      started = true;
-    } catch (const std::system_error&) {
-      {
-        std::lock_guard<std::mutex> lock(b.mutex);
-        b.stopping = true;
-      }
-      b.changed.notify_all();
-      b.writer.join();
-    }
-  } catch (const std::system_error&) {
-    // The system gave no thread: the caller writes in place.
+  b.watch = watch;
+  b.give_way = give_way;
+  b.platform = &chkio::CurrentPlatform();
+  if (!b.platform->StartThread(WriteBlocks, nullptr, &b.writer)) return false;
+  if (!b.platform->StartThread(WatchBlocks, nullptr, &b.watcher)) {
+    StopThreads();
+    b.platform->JoinThread(b.writer);
+    return false;
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  b.running = started;
-  return started;
+  b.running = true;
+  return true;
 }
 
 bool WritingBehind() { return g_behind.running; }
@@ -176,13 +182,9 @@ bool WriteBehindFailed() { return g_behind.failed.load(std::memory_order_acquire
 chkio::FailureCode FinishWriteBehind() {
   Behind& b = g_behind;
   if (!b.running) return 0;
-  {
-    std::lock_guard<std::mutex> lock(b.mutex);
-    b.stopping = true;
-  }
-  b.changed.notify_all();
-  b.writer.join();
-  b.preparer.join();
+  StopThreads();
+  b.platform->JoinThread(b.writer);
+  b.platform->JoinThread(b.watcher);
   b.running = false;
   return b.failure;
 }

@@ -1,8 +1,9 @@
 // Writing a file's blocks on a thread of its own while the program reads on:
 // the blocks are written in the order they are handed over, and a failed
 // write is kept until the program asks for it; no block after it is written.
-// Where the system gives no second thread (Windows builds, a judge's
-// sandbox that refuses one), nothing starts and the caller writes in place.
+// The threads are the platform's; where it gives none (Windows builds, a
+// judge's sandbox that refuses one), nothing starts and the caller writes
+// in place.
 #pragma once
 
 #include <cstddef>
@@ -16,10 +17,13 @@ inline constexpr size_t kBehindBlock = 64 * 1024;
 
 /// Starts writing behind to `handle` through the current platform, in
 /// blocks of `block_size` bytes (at most kBehindBlock); each block is also
-/// given to `prepare`, on a thread of its own. False, with nothing
-/// started, when no thread could be made.
+/// given to `watch`, on a thread of its own (the platform's threads).
+/// A write that finds the disk full calls `give_way` once `watch` has
+/// taken every block handed over, and none is handed meanwhile; when it
+/// made room (true), the write goes on. False, with nothing started, when
+/// no thread could be made.
 bool StartWriteBehind(chkio::Handle handle, size_t block_size,
-                      void (*prepare)(const char* block, size_t size));
+                      void (*watch)(const char* block, size_t size), bool (*give_way)());
 
 /// Whether writing behind is going on.
 bool WritingBehind();

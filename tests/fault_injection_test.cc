@@ -6,7 +6,10 @@
 // the input files as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <cstdlib>
 #include <functional>
@@ -22,6 +25,7 @@
 #include "chkio/failure.h"
 #include "chkio/platform.h"
 #include "codecheck/codecheck.h"
+#include "codecheck/digit_string.h"
 #include "segcheck/segcheck.h"
 #include "testsupport/fault_platform.h"
 #include "testsupport/files.h"
@@ -81,7 +85,7 @@ CheckerRun RunWith(const Scenario& scenario,
 
 // Letters for the kinds of operation, as the failures below are chosen.
 char Letter(testsupport::Operation operation) {
-  return "OCRAWKPD"[static_cast<int>(operation)];
+  return "OCRAWKPDVST"[static_cast<int>(operation)];
 }
 
 // Where the statements of a report end: after every line, and after the
@@ -273,15 +277,232 @@ TEST(WorkFileFailure, CountsWhereTheWorkFileIsMade) {
   }
 }
 
+// The threaded run and the scratch file, through the platform's threads
+// and scratch files: a fault at an operation of the threaded run ends it as
+// the same fault ends the run in place, and the scratch file, whatever
+// becomes of it, gives the results of a run without one.
+
+// A run on the in-memory platform, with threads and a scratch file where
+// `threads` and `scratch` give them, and `arrange` choosing a fault.
+struct PlatformRun {
+  int exit_code = -1;
+  std::string output;
+  std::string report;
+  std::string work;  // output2.txt, or "(none)"
+  size_t scratch_peak = 0;
+  std::vector<testsupport::Operation> operations;
+  std::vector<std::string> files;
+  std::string failed;
+};
+
+PlatformRun RunOn(const std::string& input, const std::string& output, bool threads,
+                  bool scratch, const std::function<void(testsupport::FaultPlatform&,
+                                                         testsupport::MemoryPlatform&)>& arrange) {
+  testsupport::MemoryPlatform files;
+  files.files = {{"input.txt", input}, {"output.txt", output}};
+  files.threads = threads;
+  files.scratch = scratch;
+  testsupport::FaultPlatform platform(files);
+  platform.threads = threads;
+  platform.scratch = scratch;
+  platform.SetTimes({{10, 0, 0, 0}});
+  arrange(platform, files);
+  PlatformRun run;
+  run.exit_code = testsupport::RunInMemory(platform, [] { codecheck::RunCodecheck(); });
+  run.output = files.standard_output;
+  run.report = files.files["res.txt"];
+  run.work = files.files.count("output2.txt") != 0 ? files.files["output2.txt"] : "(none)";
+  run.scratch_peak = files.scratch_peak;
+  run.operations = platform.operations();
+  run.files = platform.operation_files();
+  run.failed = platform.failed_operation();
+  return run;
+}
+
+void ExpectSameRun(const PlatformRun& run, const PlatformRun& like, const std::string& what) {
+  EXPECT_EQ(run.exit_code, like.exit_code) << what;
+  EXPECT_EQ(run.output, like.output) << what;
+  EXPECT_TRUE(run.report == like.report) << what << ": the reports differ";
+  EXPECT_TRUE(run.work == like.work) << what << ": the work files differ";
+}
+
+TEST(ThreadedRun, AFaultEndsItAsTheSameFaultEndsTheRunInPlace) {
+  // Six-character records, several blocks of them written behind, and a
+  // few coincidences for the report.
+  std::vector<long> numbers;
+  for (long i = 0; i < 40000; ++i) numbers.push_back(100000 + i * 7 + (i % 500 == 0));
+  const std::string input = "40000\r\n", output = Lines(numbers);
+  auto none = [](testsupport::FaultPlatform&, testsupport::MemoryPlatform&) {};
+  const PlatformRun in_place = RunOn(input, output, false, false, none);
+  const PlatformRun threaded = RunOn(input, output, true, false, none);
+  ASSERT_EQ(in_place.exit_code, 0);
+  ExpectSameRun(threaded, in_place, "no fault");
+  // Every operation of the threaded run by what it is: its kind, its file
+  // and how many of that kind on that file came before it.
+  std::map<std::pair<testsupport::Operation, std::string>, long> counts;
+  for (size_t i = 0; i < threaded.operations.size(); ++i) {
+    ++counts[{threaded.operations[i], threaded.files[i]}];
+  }
+  ASSERT_EQ(counts.count({testsupport::Operation::kStartThread, "a thread"}), 1u);
+  int runs = 0;
+  for (const auto& [operation, count] : counts) {
+    const auto& [kind, file] = operation;
+    char letter = Letter(kind);
+    if (letter == 'D') continue;  // a removal reports nothing
+    for (long k = 1; k <= count; ++k) {
+      std::vector<std::pair<Fault, chkio::FailureCode>> faults = {{Fault::kError, 162}};
+      if (letter == 'W') faults.push_back({Fault::kShortWrite, 0});
+      for (const auto& [fault, code] : faults) {
+        auto arrange = [&, kind = kind, file = file, fault = fault, code = code](
+                           testsupport::FaultPlatform& platform, testsupport::MemoryPlatform&) {
+          platform.FailAtOperationOn(kind, file, k, fault, code);
+        };
+        std::string what = std::string(1, letter) + " " + file + " #" + std::to_string(k) +
+                           " fault " + std::to_string(static_cast<int>(fault));
+        PlatformRun run = RunOn(input, output, true, false, arrange);
+        ++runs;
+        if (kind == testsupport::Operation::kStartThread) {
+          ExpectSameRun(run, in_place, what);  // no thread: the run in place
+          continue;
+        }
+        if (kind == testsupport::Operation::kWrite && file == "output2.txt (a temporary name)") {
+          // The writer gathers the blocks it finds into one write, so its
+          // writes are not those of the run in place, nor as many each
+          // time: the failure is the fault's, where the record that filled
+          // the block was written; a write that did not come this time
+          // leaves the good run.
+          if (run.failed.empty() && k > 1) {
+            ExpectSameRun(run, in_place, what);
+            continue;
+          }
+          EXPECT_EQ(run.exit_code, code == 0 ? 101 : code) << what;
+          EXPECT_EQ(run.output, "Runtime error " + std::to_string(run.exit_code) +
+                                    " at 7DA4:007C.\r\n") << what;
+          EXPECT_TRUE(run.report.empty()) << what;
+          EXPECT_EQ(run.work, "(none)") << what;
+          continue;
+        }
+        ExpectSameRun(run, RunOn(input, output, false, false, arrange), what);
+      }
+    }
+  }
+  std::printf("threaded run: %zu operations, %d runs with a fault\n",
+              threaded.operations.size(), runs);
+}
+
+// An answer of 10^7 + 1 code words and one number more that meets a code
+// word at the first character: records of nine characters, whose first
+// depth the watch keeps in a scratch file where the platform gives one.
+const std::string& LongAnswer() {
+  static const std::string text = [] {
+    std::string out;
+    out.reserve(110000000);
+    char line[16];
+    for (long i = 0; i < 10000000; ++i) {
+      int sum = 0;
+      for (long n = i; n > 0; n /= 10) sum += static_cast<int>(n % 10);
+      int size = std::snprintf(line, sizeof line, "%ld\r\n", i * 10 + (10 - sum % 10) % 10);
+      out.append(line, static_cast<size_t>(size));
+    }
+    out += "100000019\r\n";  // and 000000019 (i = 1)
+    return out;
+  }();
+  return text;
+}
+
+TEST(ScratchFile, WhateverBecomesOfItTheResultsAreThoseWithoutIt) {
+  const std::string input = "10000001\r\n";
+  auto none = [](testsupport::FaultPlatform&, testsupport::MemoryPlatform&) {};
+  const PlatformRun without = RunOn(input, LongAnswer(), false, false, none);
+  ASSERT_EQ(without.exit_code, 0);
+  ASSERT_NE(without.report.find(" --- ERROR --- 000000019 100000019 \r\n"), std::string::npos);
+  const PlatformRun with = RunOn(input, LongAnswer(), false, true, none);
+  ExpectSameRun(with, without, "a scratch file");
+  ASSERT_GT(with.scratch_peak, 0u);
+  long scratch_writes = 0, scratch_reads = 0;
+  for (size_t i = 0; i < with.operations.size(); ++i) {
+    if (with.files[i] != "the scratch file") continue;
+    scratch_writes += with.operations[i] == testsupport::Operation::kWriteAt;
+    scratch_reads += with.operations[i] == testsupport::Operation::kReadAt;
+  }
+  ASSERT_EQ(scratch_reads, 1);  // the region of the last slice, which the first one wrote
+  // The room of every file but the scratch file: a disk with less room
+  // than that and the scratch file's fails however it is used.
+  const size_t needed = input.size() + LongAnswer().size() + without.work.size() +
+                        without.report.size();
+  using testsupport::Operation;
+  struct Case {
+    const char* what;
+    bool threads;
+    Operation operation;  // with a fault of `fault` at the `index`-th on the scratch file
+    long index;
+    Fault fault;
+    size_t room;  // the disk's room above `needed`
+  } cases[] = {
+      {"on threads", true, Operation::kOpenRead, 0, Fault::kNone, SIZE_MAX},
+      {"none given", true, Operation::kOpenScratch, 1, Fault::kError, SIZE_MAX},
+      {"the first write refused", false, Operation::kWriteAt, 1, Fault::kError, SIZE_MAX},
+      {"a later write short, on threads", true, Operation::kWriteAt, scratch_writes / 2,
+       Fault::kShortWrite, SIZE_MAX},
+      {"the last write refused", false, Operation::kWriteAt, scratch_writes, Fault::kError,
+       SIZE_MAX},
+      {"the read refused, on threads", true, Operation::kReadAt, 1, Fault::kError, SIZE_MAX},
+      {"the read short", false, Operation::kReadAt, 1, Fault::kShortRead, SIZE_MAX},
+      {"a full disk", false, Operation::kOpenRead, 0, Fault::kNone, 4096},
+      {"a full disk, on threads", true, Operation::kOpenRead, 0, Fault::kNone, 4096},
+      {"a disk the scratch file fills", true, Operation::kOpenRead, 0, Fault::kNone,
+       with.scratch_peak / 2},
+  };
+  for (const Case& c : cases) {
+    PlatformRun run = RunOn(input, LongAnswer(), c.threads, true,
+                            [&](testsupport::FaultPlatform& platform,
+                                testsupport::MemoryPlatform& files) {
+                              if (c.fault != Fault::kNone) {
+                                platform.FailAtOperationOn(c.operation, "the scratch file",
+                                                           c.index, c.fault, 162);
+                              }
+                              if (c.room != SIZE_MAX) files.capacity = needed + c.room;
+                            });
+    ExpectSameRun(run, without, c.what);
+    if (c.fault != Fault::kNone) {
+      EXPECT_NE(run.failed, "") << c.what << ": no fault met";
+    }
+  }
+  // With no room for the work file itself, the run fails as it fails
+  // without a scratch file.
+  auto full = [&](testsupport::FaultPlatform&, testsupport::MemoryPlatform& files) {
+    files.capacity = needed - without.work.size() / 2;
+  };
+  PlatformRun failed = RunOn(input, LongAnswer(), false, false, full);
+  EXPECT_EQ(failed.exit_code, 101);
+  ExpectSameRun(RunOn(input, LongAnswer(), true, true, full), failed, "no room for the work file");
+}
+
 std::vector<Scenario> Scenarios() {
   std::vector<long> many;  // three-digit numbers: hundreds of error lines
   for (long n = 100; n < 200; ++n) many.push_back(n);
   std::vector<long> blocks;  // enough error lines for several report blocks
   for (long n = 10000; n < 40000; n += 3) blocks.push_back(n);
+  // The code words of five characters after `negatives` negative numbers:
+  // an error line for each of these alone, so that the report's first
+  // block ends where the count decides.
+  auto negatives = [](long count) {
+    std::vector<long> numbers;
+    for (long n = -count; n < 0; ++n) numbers.push_back(n);
+    for (long i = count; i < 10000; ++i) {
+      long sum = 0;
+      for (long n = i; n > 0; n /= 10) sum += n % 10;
+      numbers.push_back(i * 10 + (10 - sum % 10) % 10);
+    }
+    return Lines(numbers);
+  };
   return {
       {"segcheck_passes", false, "1", "3\r\n1 3\r\n6 9\r\n2 4\r\n", "2\r\n6 9\r\n1 3\r\n"},
       {"segcheck_fails", false, "2", "4\r\n1 3\r\n3 5\r\n6 9\r\n10 12\r\n",
        "4\r\n1 3\r\n3 5\r\n7 7\r\n10 12\r\n"},
+      {"segcheck_wrong_count", false, "1", "3\r\n1 3\r\n6 9\r\n2 4\r\n", "1\r\n1 3\r\n"},
+      {"segcheck_intersecting", false, "2", "4\r\n1 3\r\n3 5\r\n6 9\r\n10 12\r\n",
+       "4\r\n1 3\r\n3 5\r\n6 9\r\n10 12\r\n"},
       {"segcheck_no_argument", false, "", "", ""},
       {"segcheck_bad_argument", false, "9", "", ""},
       {"codecheck_passes", true, "", "10\r\n", Lines({0, 19, 28, 37, 46, 55, 64, 73, 82, 91})},
@@ -289,6 +510,12 @@ std::vector<Scenario> Scenarios() {
       {"codecheck_many_errors", true, "", "100\r\n", Lines(many)},
       {"codecheck_blocks", true, "", "10000\r\n", Lines(blocks)},
       {"codecheck_too_long", true, "", "5\r\n", Lines({1, 2, 3, 4, 100})},
+      {"codecheck_wrong_count", true, "", "3\r\n", Lines({1, 2})},
+      {"codecheck_not_increasing", true, "", "3\r\n", Lines({5, 3, 10})},
+      // The first block ends inside the line of the count of errors, and
+      // inside the mark of a negative number's line.
+      {"codecheck_block_in_count", true, "", "10000\r\n", negatives(2845)},
+      {"codecheck_block_in_mark", true, "", "10000\r\n", negatives(2900)},
   };
 }
 
@@ -303,7 +530,7 @@ INSTANTIATE_TEST_SUITE_P(Checkers, FaultInjectionTest, ::testing::ValuesIn(Scena
 std::string SourceOf(const std::string& location) {
   static const char* const kSources[] = {
       "check_segments.cc", "segcheck.cc",     "codecheck.cc",   "search.cc",
-      "error_lines.cc",    "file_search.cc",  "probe_report.cc", "work_file.cc",
+      "error_lines.cc",    "file_search.cc",  "watch_report.cc", "work_file.cc",
       "failure.cc",        "text_reader.cc",  "report_writer.cc"};
   for (const char* source : kSources) {
     if (chkio::LocationText({source, 0}).substr(0, 4) == location.substr(0, 4)) {
@@ -313,6 +540,97 @@ std::string SourceOf(const std::string& location) {
   }
   ADD_FAILURE() << "no source file is known for " << location;
   return "?";
+}
+
+// Every location a program's sources can print: each statement that takes
+// the place where it is written (IoCheck(), CallSite::Here(), and a call of
+// a function whose last parameter takes it by default, as EndProgram and
+// the programs' own checking helpers do), as "file:line" by location.
+std::map<std::string, std::string> LocationsInSources() {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> sources;
+  for (const char* folder : {"chkio", "segcheck", "codecheck"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(SOURCE_DIR) / folder)) {
+      std::string name = entry.path().filename().string();
+      if (entry.path().extension() == ".cc" && name.find("_test") == std::string::npos &&
+          name.rfind("platform", 0) != 0) {
+        sources.push_back(entry.path());
+      }
+    }
+  }
+  // The functions that take the caller's place by default.
+  std::set<std::string> taking = {"IoCheck", "EndProgram"};
+  const std::regex helper("(\\w+)\\s*\\((?:[^()]|\\([^()]*\\))*?CallSite\\s+where\\s*=\\s*"
+                          "(?:chkio::)?CallSite::Here\\(\\)");
+  std::map<fs::path, std::string> texts;
+  for (const fs::path& source : sources) {
+    texts[source] = testsupport::ReadFile(source.string());
+    const std::string& text = texts[source];
+    for (std::sregex_iterator it(text.begin(), text.end(), helper), end; it != end; ++it) {
+      taking.insert((*it)[1]);
+    }
+  }
+  std::map<std::string, std::string> locations;
+  for (const auto& entry : texts) {
+    const std::string& text = entry.second;  // not a binding: the lambda takes it
+    const std::string file = entry.first.filename().string();
+    auto add = [&](size_t offset) {
+      unsigned line = 1 + static_cast<unsigned>(std::count(text.begin(), text.begin() +
+                                                           static_cast<long>(offset), '\n'));
+      locations[chkio::LocationText({file.c_str(), line})] = file + ":" + std::to_string(line);
+    };
+    for (size_t at = 0; at < text.size(); ++at) {
+      if (text.compare(at, 2, "//") == 0) {  // a comment, to its line's end
+        at = text.find('\n', at);
+        if (at == std::string::npos) break;
+        continue;
+      }
+      if (text.compare(at, 16, "CallSite::Here()") == 0) {
+        // Taken here, unless it is a parameter's default.
+        size_t before = text.find_last_not_of(" \n", at - 1);
+        std::string lead = text.substr(before > 6 ? before - 6 : 0, 7);
+        if (lead.find('=') == std::string::npos && text.compare(at - 7, 7, "chkio::") != 0) add(at);
+        if (text.compare(at - 7, 7, "chkio::") == 0) {
+          size_t b = text.find_last_not_of(" \n", at - 8);
+          if (text[b] != '=') add(at);
+        }
+        continue;
+      }
+      if (!std::isalpha(static_cast<unsigned char>(text[at])) ||
+          (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) ||
+                      text[at - 1] == '_'))) {
+        continue;
+      }
+      size_t name_end = at;
+      while (name_end < text.size() && (std::isalnum(static_cast<unsigned char>(text[name_end])) ||
+                                        text[name_end] == '_')) {
+        ++name_end;
+      }
+      std::string name = text.substr(at, name_end - at);
+      if (taking.count(name) == 0 || name_end >= text.size() || text[name_end] != '(') {
+        at = name_end - 1;
+        continue;
+      }
+      // The arguments, to the matching parenthesis.
+      size_t close = name_end;
+      for (int depth = 0; close < text.size(); ++close) {
+        if (text[close] == '(') ++depth;
+        if (text[close] == ')' && --depth == 0) break;
+      }
+      std::string arguments = text.substr(name_end + 1, close - name_end - 1);
+      // A definition or declaration, or a call that passes a place on.
+      bool passes = arguments.find("CallSite") != std::string::npos ||
+                    std::regex_search(arguments, std::regex("\\bwhere\\b|_at\\b"));
+      size_t line_start = text.rfind('\n', at) + 1;
+      std::string lead = text.substr(line_start, at - line_start);
+      bool defines = std::regex_search(lead, std::regex("^\\s*(\\[\\[noreturn\\]\\]\\s*)?"
+                                                        "(inline\\s+)?(void|bool|int\\w*|"
+                                                        "Segment|DigitString)\\s*$"));
+      if (!passes && !defines) add(at);
+      at = name_end - 1;
+    }
+  }
+  return locations;
 }
 
 TEST(LocationTable, TheReferenceListsEveryLocation) {
@@ -327,14 +645,18 @@ TEST(LocationTable, TheReferenceListsEveryLocation) {
   };
   for (const Scenario& scenario : Scenarios()) {
     if (scenario.input.empty()) continue;
-    Scenario in = scenario, out = scenario, later = scenario;
+    Scenario in = scenario, out = scenario, later = scenario, later_out = scenario;
     in.input = "x\r\n";
     out.output = "x\r\n";
     later.input = scenario.input.substr(0, scenario.input.find('\n') + 1) + "1 x\r\n";
+    later_out.output = scenario.output.substr(0, scenario.output.find('\n') + 1) + "1 x\r\n";
     auto none = [](testsupport::FaultPlatform&) {};
     note(in, RunWith(in, none), "a malformed number in input.txt");
     note(out, RunWith(out, none), "a malformed number in output.txt");
-    if (!scenario.codecheck) note(later, RunWith(later, none), "a malformed number in input.txt");
+    if (!scenario.codecheck) {
+      note(later, RunWith(later, none), "a malformed number in input.txt");
+      note(later_out, RunWith(later_out, none), "a malformed number in output.txt");
+    }
   }
   for (const Scenario& scenario : Scenarios()) {
     testsupport::FaultPlatform* counting = nullptr;
@@ -365,6 +687,67 @@ TEST(LocationTable, TheReferenceListsEveryLocation) {
       if (k == 0) count = platform.count();
       if (k > 0) note(scenario, run, platform.failed_operation());
     }
+  }
+  // segcheck's report on a device, which takes each line as it ends.
+  for (const Scenario& scenario : Scenarios()) {
+    if (scenario.codecheck) continue;
+    for (long k = 0, count = 1; k <= count; ++k) {  // k = 0: the run without a fault
+      testsupport::MemoryPlatform files;
+      files.files = {{"input.txt", scenario.input}, {"output.txt", scenario.output}};
+      files.standard_output_is_device = true;
+      testsupport::FaultPlatform platform(files);
+      if (k > 0) platform.FailAt(k, Fault::kError, 162);
+      CheckerRun run;
+      run.exit_code = testsupport::RunInMemory(platform, [&] {
+        const char* argv[] = {"segcheck", scenario.argument.c_str()};
+        segcheck::RunSegcheck(2, argv);
+      });
+      run.output = files.standard_output.substr(files.standard_output.rfind("Runtime") ==
+                                                        std::string::npos
+                                                    ? 0
+                                                    : files.standard_output.rfind("Runtime"));
+      if (k == 0) count = platform.count();
+      // The other operations fail as with the report in a file (above).
+      if (k > 0 && platform.failed_operation() == "write of standard output") {
+        note(scenario, run, "write of standard output (a device)");
+      }
+    }
+  }
+  // The watch of the first depth from the work file, where there is no
+  // scratch file: its first read of a run of records fails.
+  {
+    Scenario scenario{"codecheck_long", true, "", "10000001\r\n", LongAnswer()};
+    testsupport::FaultPlatform* counting = nullptr;
+    RunWith(scenario, [](testsupport::FaultPlatform&) {}, &counting);
+    long reads = 0;
+    for (size_t i = 0; i < counting->operations().size(); ++i) {
+      if (counting->operations()[i] != testsupport::Operation::kReadAt ||
+          counting->operation_files()[i] != "output2.txt") {
+        continue;
+      }
+      ++reads;
+      if (counting->operation_sizes()[i] == 4096 * sizeof(codecheck::DigitString)) break;
+    }
+    testsupport::FaultPlatform* platform = nullptr;
+    CheckerRun run = RunWith(scenario, [&](auto& p) {
+      p.FailAtOperationOn(testsupport::Operation::kReadAt, "output2.txt", reads, Fault::kError, 162);
+    }, &platform);
+    note(scenario, run, platform->failed_operation());
+  }
+  // Every location of the sources is one the runs above printed, but for
+  // the statements of codecheck's report that no failure can reach: the
+  // report is a file, whose first block holds every line before the error
+  // lines, so nothing of it is written before the end of the program.
+  const std::set<std::string> never_printed = {
+      "codecheck.cc:134", "codecheck.cc:137", "codecheck.cc:141", "codecheck.cc:144",
+      "codecheck.cc:151", "codecheck.cc:156", "codecheck.cc:185", "codecheck.cc:189"};
+  for (const auto& [location, line] : LocationsInSources()) {
+    if (never_printed.count(line) != 0) {
+      EXPECT_EQ(found.count(location), 0u) << line << " is printed after all";
+      continue;
+    }
+    EXPECT_EQ(found.count(location), 1u)
+        << location << " (" << line << ") is printed by no run of this test: provoke it";
   }
   std::string table =
       "| location | program | source line | what failed there |\n"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,12 @@ enum class Fault {
 };
 
 /// Kinds of file operation, for counting and for choosing a fault.
-enum class Operation { kOpenRead, kCreate, kRead, kReadAt, kWrite, kClose, kReplace, kRemove };
+enum class Operation {
+  kOpenRead, kCreate, kRead, kReadAt, kWrite, kClose, kReplace, kRemove,
+  kWriteAt,      // a positioned write (of the scratch file)
+  kOpenScratch,  // fails as no scratch file (kError)
+  kStartThread,  // fails as no thread (kError)
+};
 
 class FaultPlatform : public chkio::Platform {
  public:
@@ -37,6 +43,7 @@ class FaultPlatform : public chkio::Platform {
     fault_ = fault;
     code_ = code;
     only_ = std::nullopt;
+    only_file_ = std::nullopt;
   }
 
   /// The same, counting only operations of the kind `only`.
@@ -46,6 +53,20 @@ class FaultPlatform : public chkio::Platform {
     only_ = only;
   }
 
+  /// The same, counting only operations of the kind `only` on `file` (as
+  /// operation_files names it): the one way to choose an operation of a
+  /// run with threads, whose operations on different files interleave.
+  void FailAtOperationOn(Operation only, const std::string& file, long index, Fault fault,
+                         chkio::FailureCode code = 0) {
+    FailAtOperation(only, index, fault, code);
+    only_file_ = file;
+  }
+
+  /// Whether the inner platform's threads and scratch files are given to
+  /// the program; without them a run's operations come in one order.
+  bool threads = false;
+  bool scratch = false;
+
   /// The clock gives these times in turn, then the last one again.
   void SetTimes(std::vector<chkio::ClockTime> times) { times_ = std::move(times); }
 
@@ -54,6 +75,8 @@ class FaultPlatform : public chkio::Platform {
   const std::vector<Operation>& operations() const { return operations_; }
   /// The file name each operation worked on ("standard output" for it).
   const std::vector<std::string>& operation_files() const { return files_; }
+  /// The bytes each read or write was asked for (0 for the others).
+  const std::vector<size_t>& operation_sizes() const { return sizes_; }
 
   chkio::FailureCode OpenRead(const char* name, chkio::Handle* handle) override;
   chkio::FailureCode Create(const char* name, bool read_write,
@@ -68,13 +91,19 @@ class FaultPlatform : public chkio::Platform {
                             size_t size, size_t* got) override;
   chkio::FailureCode Write(chkio::Handle handle, const void* buffer,
                            size_t size, size_t* put) override;
+  chkio::FailureCode WriteAt(chkio::Handle handle, int64_t offset, const void* buffer,
+                             size_t size, size_t* put) override;
   chkio::FailureCode Close(chkio::Handle handle) override;
+  chkio::Handle OpenScratch(const char* directory) override;
+  bool StartThread(void (*body)(void*), void* context, Thread* thread) override;
+  void JoinThread(Thread thread) override { inner_.JoinThread(thread); }
   bool IsCharDevice(chkio::Handle handle) override;
   chkio::ClockTime TimeOfDay() override;
   /// The inner platform's flag: an interrupt fault raises it there.
   volatile std::sig_atomic_t* InterruptFlag() override { return inner_.InterruptFlag(); }
   /// Appends the number of file operations and their kinds (one letter
-  /// each: OpenRead, Create, Read, ReadAt, Write, Close, rePlace, Delete) to
+  /// each: OpenRead, Create, Read, ReadAt, Write, Close, rePlace, Delete,
+  /// write at (V), Scratch file, Thread) to
   /// the file set by
   /// RecordCountIn, then ends through the inner platform.
   [[noreturn]] void Exit(int exit_code) override;
@@ -88,16 +117,19 @@ class FaultPlatform : public chkio::Platform {
 
  private:
   /// Counts an operation on `file`; true when it is the one to fail.
-  bool Hit(Operation operation, const std::string& file);
-  bool Hit(Operation operation, chkio::Handle handle);
+  bool Hit(Operation operation, const std::string& file, size_t size = 0);
+  bool Hit(Operation operation, chkio::Handle handle, size_t size = 0);
 
   chkio::Platform& inner_;
   std::map<chkio::Handle, std::string> open_files_;
   std::vector<std::string> files_;
+  std::vector<size_t> sizes_;
   long count_ = 0;
   long fail_at_ = 0;
   long counted_ = 0;  // operations that count towards fail_at_
   std::optional<Operation> only_;
+  std::optional<std::string> only_file_;
+  std::recursive_mutex mutex_;  // the operations may come from several threads
   Fault fault_ = Fault::kNone;
   chkio::FailureCode code_ = 0;
   std::vector<Operation> operations_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace testsupport {
 
@@ -16,6 +17,7 @@ void MemoryPlatform::Operation() {
 
 chkio::FailureCode MemoryPlatform::OpenRead(const char* name,
                                             chkio::Handle* handle) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Operation();
   if (files.count(name) == 0) return 2;
   *handle = next_++;
@@ -25,6 +27,7 @@ chkio::FailureCode MemoryPlatform::OpenRead(const char* name,
 
 chkio::FailureCode MemoryPlatform::Create(const char* name, bool,
                                           chkio::Handle* handle) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Operation();
   files[name].clear();
   *handle = next_++;
@@ -35,6 +38,7 @@ chkio::FailureCode MemoryPlatform::Create(const char* name, bool,
 chkio::FailureCode MemoryPlatform::CreateTemporary(const char* prefix,
                                                    chkio::Handle* handle,
                                                    char (&name)[chkio::kNameSize]) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Operation();
   std::string made = std::string(prefix) + ".tmp" + std::to_string(++temporaries_);
   if (made.size() >= chkio::kNameSize || files.count(made) != 0) return 5;
@@ -46,6 +50,7 @@ chkio::FailureCode MemoryPlatform::CreateTemporary(const char* prefix,
 }
 
 chkio::FailureCode MemoryPlatform::Replace(const char* from, const char* to) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Operation();
   auto file = files.find(from);
   if (file == files.end()) return 2;
@@ -59,16 +64,18 @@ chkio::FailureCode MemoryPlatform::Replace(const char* from, const char* to) {
 }
 
 chkio::FailureCode MemoryPlatform::Remove(const char* name) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Operation();
   return files.erase(name) == 1 ? 0 : 2;
 }
 
 chkio::FailureCode MemoryPlatform::Read(chkio::Handle handle, void* buffer,
                                         size_t size, size_t* got) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Operation();
   auto file = open_.find(handle);
   if (file == open_.end()) return kBadHandle;
-  const std::string& content = files[file->second.name];
+  const std::string& content = Content(file->second);
   size_t place = std::min(file->second.place, content.size());
   *got = std::min({size, read_limit, content.size() - place});
   std::memcpy(buffer, content.data() + place, *got);
@@ -79,10 +86,11 @@ chkio::FailureCode MemoryPlatform::Read(chkio::Handle handle, void* buffer,
 chkio::FailureCode MemoryPlatform::ReadAt(chkio::Handle handle, int64_t offset,
                                           void* buffer, size_t size,
                                           size_t* got) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Operation();
   auto file = open_.find(handle);
   if (file == open_.end()) return kBadHandle;
-  const std::string& content = files[file->second.name];
+  const std::string& content = Content(file->second);
   size_t place = std::min(static_cast<size_t>(offset), content.size());
   *got = std::min(size, content.size() - place);
   std::memcpy(buffer, content.data() + place, *got);
@@ -92,6 +100,7 @@ chkio::FailureCode MemoryPlatform::ReadAt(chkio::Handle handle, int64_t offset,
 chkio::FailureCode MemoryPlatform::Write(chkio::Handle handle,
                                          const void* buffer, size_t size,
                                          size_t* put) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Operation();
   const char* bytes = static_cast<const char*>(buffer);
   *put = size;
@@ -101,17 +110,77 @@ chkio::FailureCode MemoryPlatform::Write(chkio::Handle handle,
   }
   auto file = open_.find(handle);
   if (file == open_.end()) return kBadHandle;
-  std::string& content = files[file->second.name];
-  size_t place = file->second.place;
-  if (content.size() < place + size) content.resize(place + size);
-  content.replace(place, size, bytes, size);
-  file->second.place = place + size;
-  return 0;
+  chkio::FailureCode code = Put(file->second, file->second.place, bytes, size, put);
+  file->second.place += *put;
+  return code;
+}
+
+chkio::FailureCode MemoryPlatform::WriteAt(chkio::Handle handle, int64_t offset,
+                                           const void* buffer, size_t size, size_t* put) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  Operation();
+  auto file = open_.find(handle);
+  if (file == open_.end()) return kBadHandle;
+  return Put(file->second, static_cast<size_t>(offset), static_cast<const char*>(buffer), size,
+             put);
+}
+
+std::string& MemoryPlatform::Content(const OpenFile& file) {
+  return file.scratch ? scratch_files_[file.name] : files[file.name];
+}
+
+chkio::FailureCode MemoryPlatform::Put(OpenFile& file, size_t place, const char* bytes,
+                                       size_t size, size_t* put) {
+  std::string& content = Content(file);
+  size_t used = 0;
+  for (const auto& [name, held] : files) used += held.size();
+  for (const auto& [name, held] : scratch_files_) used += held.size();
+  size_t grows = place + size > content.size() ? place + size - content.size() : 0;
+  size_t room = capacity > used ? capacity - used : 0;
+  *put = size;
+  if (grows > room) *put = place + room > content.size() ? place + room - content.size() : 0;
+  *put = std::min(*put, size);
+  if (content.size() < place + *put) content.resize(place + *put);
+  content.replace(place, *put, bytes, *put);
+  if (file.scratch) {
+    size_t scratch_used = 0;
+    for (const auto& [name, held] : scratch_files_) scratch_used += held.size();
+    scratch_peak = std::max(scratch_peak, scratch_used);
+  }
+  return *put < size ? 101 : 0;
+}
+
+chkio::Handle MemoryPlatform::OpenScratch(const char*) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (!scratch) return -1;
+  Operation();
+  std::string name = "scratch " + std::to_string(++scratches_);
+  scratch_files_[name].clear();
+  chkio::Handle handle = next_++;
+  open_[handle] = OpenFile{name, 0, true};
+  return handle;
+}
+
+bool MemoryPlatform::StartThread(void (*body)(void*), void* context, Thread* thread) {
+  if (!threads) return false;
+  *thread = new std::thread(body, context);
+  return true;
+}
+
+void MemoryPlatform::JoinThread(Thread thread) {
+  auto* made = static_cast<std::thread*>(thread);
+  made->join();
+  delete made;
 }
 
 chkio::FailureCode MemoryPlatform::Close(chkio::Handle handle) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Operation();
-  return open_.erase(handle) == 1 ? 0 : kBadHandle;
+  auto file = open_.find(handle);
+  if (file == open_.end()) return kBadHandle;
+  if (file->second.scratch) scratch_files_.erase(file->second.name);  // a file with no name goes
+  open_.erase(file);
+  return 0;
 }
 
 int RunInMemory(chkio::Platform& platform, const std::function<void()>& body) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "chkio/platform.h"
@@ -27,6 +28,14 @@ class MemoryPlatform : public chkio::Platform {
   volatile std::sig_atomic_t interrupted = 0;
   size_t read_limit = SIZE_MAX;  // the most bytes one Read returns
   chkio::ClockTime time = {12, 0, 0, 0};
+  /// Whether the platform gives threads (real ones) and scratch files.
+  bool threads = false;
+  bool scratch = false;
+  /// The most bytes all files together may hold, scratch files included:
+  /// a write beyond it puts what fits and fails with 101, as on a full disk.
+  size_t capacity = SIZE_MAX;
+  /// The most bytes the scratch files held at once.
+  size_t scratch_peak = 0;
 
   /// Called before every file operation with the number of operations
   /// before it; it may change `files`.
@@ -45,7 +54,12 @@ class MemoryPlatform : public chkio::Platform {
                             size_t size, size_t* got) override;
   chkio::FailureCode Write(chkio::Handle handle, const void* buffer,
                            size_t size, size_t* put) override;
+  chkio::FailureCode WriteAt(chkio::Handle handle, int64_t offset, const void* buffer,
+                             size_t size, size_t* put) override;
   chkio::FailureCode Close(chkio::Handle handle) override;
+  chkio::Handle OpenScratch(const char* directory) override;
+  bool StartThread(void (*body)(void*), void* context, Thread* thread) override;
+  void JoinThread(Thread thread) override;
   bool IsCharDevice(chkio::Handle handle) override {
     return handle == chkio::kStandardOutput && standard_output_is_device;
   }
@@ -55,10 +69,25 @@ class MemoryPlatform : public chkio::Platform {
 
  private:
   struct OpenFile {
-    std::string name;
+    std::string name;  // in `files`, or of `scratch_files_` when `scratch`
     size_t place = 0;
+    bool scratch = false;
   };
   void Operation();
+  std::string& Content(const OpenFile& file);
+  // Writes at `place` of `file`, up to the capacity.
+  chkio::FailureCode Put(OpenFile& file, size_t place, const char* bytes, size_t size,
+                         size_t* put);
+
+  // Held by every operation, for runs with threads; a copy has its own.
+  struct Mutex : std::recursive_mutex {
+    Mutex() = default;
+    Mutex(const Mutex&) : std::recursive_mutex() {}
+    Mutex& operator=(const Mutex&) { return *this; }
+  };
+  Mutex mutex_;
+  std::map<std::string, std::string> scratch_files_;
+  int scratches_ = 0;
 
   std::map<chkio::Handle, OpenFile> open_;
   chkio::Handle next_ = 10;

@@ -1,4 +1,4 @@
-#include "codecheck/probe.h"
+#include "codecheck/watch.h"
 
 #include <cstring>
 
@@ -40,7 +40,7 @@ static_assert(kSliceKeys % 64 == 0);
 constexpr size_t kRegionPartWords = 8192;
 // The regions of records of ten characters: 10^3 for each of two depths.
 constexpr int kMostRegions = 2000;
-static_assert((kLongestProbed - 8) * kPowersOfTen[kLongestProbed - 7] <= kMostRegions);
+static_assert((kLongestWatched - 8) * kPowersOfTen[kLongestWatched - 7] <= kMostRegions);
 
 // A union and the group of slices it holds.
 struct Union {
@@ -49,7 +49,9 @@ struct Union {
   size_t words = 0;    // words of each of its bitmaps that may have bits
 };
 
-struct ProbeState {
+// The reading thread's, or the watching thread's while the work file is
+// written behind (run_state.h).
+struct WatchState {
   int length = 0;
   bool watching = false;
   bool complete = false;
@@ -63,37 +65,38 @@ struct ProbeState {
   uint64_t highest = 0;
   Union near_union;
   Union far_union;
-  int scratch = -1;         // the scratch file, or -1
+  chkio::Handle scratch = -1;  // the scratch file, or -1
+  bool scratch_room = false;   // whether it took room not yet given to the work file
   int scratch_depths = 0;   // the depths from 0 on whose unions it holds
   bool region_written[kMostRegions] = {};  // so that an empty one is not read
-  int event_count = 0;
-  uint64_t events[kMostProbeEvents] = {};  // depth << 48 | key
+  int meeting_count = 0;
+  uint64_t meetings[kMostMeetings] = {};  // depth << 48 | key
   uint64_t bits[kBitWords] = {};
   uint64_t region_part[kRegionPartWords] = {};
 };
 
-ProbeState g_probe;
+WatchState g_watch;
 
 void Stop() {
-  g_probe.watching = false;
-  g_probe.complete = false;
+  g_watch.watching = false;
+  g_watch.complete = false;
 }
 
-// Keeps an event; false, and the watch incomplete, when there is no room.
-bool AddEvent(int depth, uint64_t key) {
-  if (g_probe.event_count == kMostProbeEvents) {
+// Keeps a meeting; false, and the watch incomplete, when there is no room.
+bool AddMeeting(int depth, uint64_t key) {
+  if (g_watch.meeting_count == kMostMeetings) {
     Stop();
     return false;
   }
-  g_probe.events[g_probe.event_count++] = uint64_t(depth) << 48 | key;
+  g_watch.meetings[g_watch.meeting_count++] = uint64_t(depth) << 48 | key;
   return true;
 }
 
-// Keeps an event of `depth` for each bit of `later`, whose bit 0 stands for
+// Keeps a meeting of `depth` for each bit of `later`, whose bit 0 stands for
 // the key `first` of the open slice; false when the watch stopped.
-bool AddEvents(int depth, uint64_t first, uint64_t later) {
+bool AddMeetings(int depth, uint64_t first, uint64_t later) {
   for (; later != 0; later &= later - 1) {
-    if (!AddEvent(depth, g_probe.slice_start + first + chkio::CountTrailingZeros(later))) {
+    if (!AddMeeting(depth, g_watch.slice_start + first + chkio::CountTrailingZeros(later))) {
       return false;
     }
   }
@@ -104,7 +107,7 @@ uint64_t LowMask(uint64_t width) { return width >= 64 ? ~uint64_t{0} : (uint64_t
 
 // The 64 bits of the slice from `bit` on, the first one lowest.
 uint64_t Window(uint64_t bit) {
-  const uint64_t* words = g_probe.bits + bit / 64;
+  const uint64_t* words = g_watch.bits + bit / 64;
   unsigned shift = bit % 64;
   // Shifted in two steps, so that a shift of 0 takes nothing from the next word.
   return words[0] >> shift | (words[1] << 1) << (63 - shift);
@@ -127,7 +130,7 @@ bool RowMeetings(int depth, uint64_t row, uint64_t first_block, uint64_t last_bl
   for (uint64_t block = first_block; block <= last_block; ++block) {
     for (uint64_t digit = 0; digit < 10; ++digit) {
       uint64_t start = (block * 10 + digit) * row;
-      const uint64_t* from = g_probe.bits + start / 64;
+      const uint64_t* from = g_watch.bits + start / 64;
       unsigned shift = start % 64;
       // Shifted in two steps, so that a shift of 0 takes nothing from the
       // next word; the last word holds the row's end.
@@ -151,7 +154,7 @@ bool RowMeetings(int depth, uint64_t row, uint64_t first_block, uint64_t last_bl
       g_seen[words - 1] |= last;
       if (any == 0) continue;
       for (size_t w = 0; w < words; ++w) {
-        if (g_met[w] != 0 && !AddEvents(depth, start + w * 64, g_met[w])) return false;
+        if (g_met[w] != 0 && !AddMeetings(depth, start + w * 64, g_met[w])) return false;
       }
     }
   }
@@ -179,7 +182,7 @@ bool LastCharacterMeetings(int depth, uint64_t first_block, uint64_t last_block)
     before |= (before << 4) & kFrom4;
     before |= (before << 8) & kFrom8;
     uint64_t later = bits & (before << 1) & kFrom1;
-    if (later != 0 && !AddEvents(depth, block * 10, later)) return false;
+    if (later != 0 && !AddMeetings(depth, block * 10, later)) return false;
   }
   return true;
 }
@@ -202,8 +205,8 @@ bool TensMeetings(int depth, uint64_t first_block, uint64_t last_block) {
     after |= after << 20;
     uint64_t later_first = first & before << 10;
     uint64_t later_rest = rest & (after << 10 | carry);
-    if (later_first != 0 && !AddEvents(depth, block * 100, later_first)) return false;
-    if (later_rest != 0 && !AddEvents(depth, block * 100 + 60, later_rest)) return false;
+    if (later_first != 0 && !AddMeetings(depth, block * 100, later_first)) return false;
+    if (later_rest != 0 && !AddMeetings(depth, block * 100 + 60, later_rest)) return false;
   }
   return true;
 }
@@ -213,7 +216,7 @@ bool TensMeetings(int depth, uint64_t first_block, uint64_t last_block) {
 // a group of `width` keys; the slice then joins them.
 bool UnionMeetings(int depth, Union& held, uint64_t width, uint64_t* first, int count,
                    uint64_t* bits) {
-  uint64_t group = g_probe.slice_start / width;
+  uint64_t group = g_watch.slice_start / width;
   if (!held.open || group != held.group) {
     for (int i = 0; i < count; ++i) {
       std::memset(first + i * kSliceWords, 0, held.words * sizeof(uint64_t));
@@ -222,11 +225,11 @@ bool UnionMeetings(int depth, Union& held, uint64_t width, uint64_t* first, int 
     held.group = group;
     held.words = 0;
   }
-  const uint64_t* slice = g_probe.bits;
-  size_t last = g_probe.highest / 64;
-  for (size_t w = g_probe.lowest / 64; w <= last; ++w) {
+  const uint64_t* slice = g_watch.bits;
+  size_t last = g_watch.highest / 64;
+  for (size_t w = g_watch.lowest / 64; w <= last; ++w) {
     uint64_t met = slice[w] & bits[w];
-    if (met != 0 && !AddEvents(depth, w * 64, met)) return false;
+    if (met != 0 && !AddMeetings(depth, w * 64, met)) return false;
     bits[w] |= slice[w];
   }
   if (last + 1 > held.words) held.words = last + 1;
@@ -234,58 +237,58 @@ bool UnionMeetings(int depth, Union& held, uint64_t width, uint64_t* first, int 
 }
 
 // Closes the scratch file, if open; the depths it held stay held.
-void CloseProbeScratch() {
-  if (g_probe.scratch >= 0) CloseScratch(g_probe.scratch);
-  g_probe.scratch = -1;
+void CloseWatchScratch() {
+  if (g_watch.scratch >= 0) CloseScratch(g_watch.scratch);
+  g_watch.scratch = -1;
 }
 
 // Ends the use of the scratch file: the depths it held go back to the watch
 // from the work file, which finds their meetings anew.
 void DropScratch() {
-  CloseProbeScratch();
-  const int depths = g_probe.scratch_depths;
-  g_probe.scratch_depths = 0;
+  CloseWatchScratch();
+  const int depths = g_watch.scratch_depths;
+  g_watch.scratch_depths = 0;
   int kept = 0;
-  for (int i = 0; i < g_probe.event_count; ++i) {
-    if (static_cast<int>(g_probe.events[i] >> 48) >= depths) {
-      g_probe.events[kept++] = g_probe.events[i];
+  for (int i = 0; i < g_watch.meeting_count; ++i) {
+    if (static_cast<int>(g_watch.meetings[i] >> 48) >= depths) {
+      g_watch.meetings[kept++] = g_watch.meetings[i];
     }
   }
-  g_probe.event_count = kept;
+  g_watch.meeting_count = kept;
 }
 
 // The meetings of the open slice at `depth` with the earlier slices of its
 // group at that depth, whose union the scratch file holds; the slice then
 // joins them. A failed read or write drops the scratch file.
 bool ScratchMeetings(int depth) {
-  const int s = g_probe.slice_depth;
-  const uint64_t slice = g_probe.slice_start / g_probe.span;  // its first s characters
+  const int s = g_watch.slice_depth;
+  const uint64_t slice = g_watch.slice_start / g_watch.span;  // its first s characters
   const uint64_t below = kPowersOfTen[s - 1 - depth];         // the place of the one at depth
   const int region = static_cast<int>(depth * kPowersOfTen[s - 1] +
                                       slice / (below * 10) * below + slice % below);
   const int64_t start = region * kRegionBytes;
   // A region not written yet is read as the zeros it holds, without the
   // system's help: it would make and clear pages for the hole.
-  const bool written = g_probe.region_written[region];
-  g_probe.region_written[region] = true;
-  const uint64_t* bits = g_probe.bits;
-  uint64_t* part = g_probe.region_part;
-  const size_t last = g_probe.highest / 64;
-  for (size_t w = g_probe.lowest / 64; w <= last; w += kRegionPartWords) {
+  const bool written = g_watch.region_written[region];
+  g_watch.region_written[region] = true;
+  const uint64_t* bits = g_watch.bits;
+  uint64_t* part = g_watch.region_part;
+  const size_t last = g_watch.highest / 64;
+  for (size_t w = g_watch.lowest / 64; w <= last; w += kRegionPartWords) {
     size_t words = last + 1 - w < kRegionPartWords ? last + 1 - w : kRegionPartWords;
     int64_t at = start + static_cast<int64_t>(w * sizeof(uint64_t));
     if (!written) {
       std::memset(part, 0, words * sizeof(uint64_t));
-    } else if (!ReadScratch(g_probe.scratch, at, part, words * sizeof(uint64_t))) {
+    } else if (!ReadScratch(g_watch.scratch, at, part, words * sizeof(uint64_t))) {
       DropScratch();
       return true;
     }
     for (size_t i = 0; i < words; ++i) {
       uint64_t met = bits[w + i] & part[i];
-      if (met != 0 && !AddEvents(depth, (w + i) * 64, met)) return false;
+      if (met != 0 && !AddMeetings(depth, (w + i) * 64, met)) return false;
       part[i] |= bits[w + i];
     }
-    if (!WriteScratch(g_probe.scratch, at, part, words * sizeof(uint64_t))) {
+    if (!WriteScratch(g_watch.scratch, at, part, words * sizeof(uint64_t))) {
       DropScratch();
       return true;
     }
@@ -295,53 +298,53 @@ bool ScratchMeetings(int depth) {
 
 // Finds the meetings of the open slice and clears it.
 void FinishSlice() {
-  if (!g_probe.slice_open) return;
-  g_probe.slice_open = false;
-  const int length = g_probe.length;
+  if (!g_watch.slice_open) return;
+  g_watch.slice_open = false;
+  const int length = g_watch.length;
   bool going = true;
-  for (int depth = length - 1; going && depth >= g_probe.slice_depth; --depth) {
+  for (int depth = length - 1; going && depth >= g_watch.slice_depth; --depth) {
     uint64_t row = kPowersOfTen[length - 1 - depth];
-    uint64_t first_block = g_probe.lowest / (10 * row);
-    uint64_t last_block = g_probe.highest / (10 * row);
+    uint64_t first_block = g_watch.lowest / (10 * row);
+    uint64_t last_block = g_watch.highest / (10 * row);
     going = row == 1    ? LastCharacterMeetings(depth, first_block, last_block)
             : row == 10 ? TensMeetings(depth, first_block, last_block)
                         : RowMeetings(depth, row, first_block, last_block);
   }
-  const int depth = g_probe.slice_depth;
-  const uint64_t span = g_probe.span;
-  uint64_t* near_bits = g_probe.bits + kSliceWords;
-  uint64_t* far_bits = g_probe.bits + 2 * kSliceWords;
+  const int depth = g_watch.slice_depth;
+  const uint64_t span = g_watch.span;
+  uint64_t* near_bits = g_watch.bits + kSliceWords;
+  uint64_t* far_bits = g_watch.bits + 2 * kSliceWords;
   if (going && depth >= 1) {
-    going = UnionMeetings(depth - 1, g_probe.near_union, 10 * span, near_bits, 1, near_bits);
+    going = UnionMeetings(depth - 1, g_watch.near_union, 10 * span, near_bits, 1, near_bits);
   }
   if (going && depth >= 2) {
-    int character = static_cast<int>(g_probe.slice_start / span % 10);  // at s - 1
-    going = UnionMeetings(depth - 2, g_probe.far_union, 100 * span, far_bits, 10,
+    int character = static_cast<int>(g_watch.slice_start / span % 10);  // at s - 1
+    going = UnionMeetings(depth - 2, g_watch.far_union, 100 * span, far_bits, 10,
                           far_bits + character * kSliceWords);
   }
-  for (int d = g_probe.scratch_depths - 1; going && d >= 0 && g_probe.scratch >= 0; --d) {
+  for (int d = g_watch.scratch_depths - 1; going && d >= 0 && g_watch.scratch >= 0; --d) {
     going = ScratchMeetings(d);
   }
   if (!going) return;  // a stopped watch keeps nothing
-  size_t first = g_probe.lowest / 64;
-  std::memset(g_probe.bits + first, 0, (g_probe.highest / 64 + 1 - first) * sizeof(uint64_t));
+  size_t first = g_watch.lowest / 64;
+  std::memset(g_watch.bits + first, 0, (g_watch.highest / 64 + 1 - first) * sizeof(uint64_t));
 }
 
 // Takes the key of the next record; its characters are known to be digits.
 inline void TakeKey(uint64_t key) {
-  if (g_probe.have_previous && key <= g_probe.previous_key) return Stop();
-  g_probe.have_previous = true;
-  g_probe.previous_key = key;
-  if (!g_probe.slice_open || key - g_probe.slice_start >= g_probe.span) {
+  if (g_watch.have_previous && key <= g_watch.previous_key) return Stop();
+  g_watch.have_previous = true;
+  g_watch.previous_key = key;
+  if (!g_watch.slice_open || key - g_watch.slice_start >= g_watch.span) {
     FinishSlice();
-    if (!g_probe.watching) return;
-    g_probe.slice_open = true;
-    g_probe.slice_start = key / g_probe.span * g_probe.span;
-    g_probe.lowest = key - g_probe.slice_start;
+    if (!g_watch.watching) return;
+    g_watch.slice_open = true;
+    g_watch.slice_start = key / g_watch.span * g_watch.span;
+    g_watch.lowest = key - g_watch.slice_start;
   }
-  uint64_t offset = key - g_probe.slice_start;
-  g_probe.bits[offset >> 6] |= uint64_t{1} << (offset & 63);
-  g_probe.highest = offset;
+  uint64_t offset = key - g_watch.slice_start;
+  g_watch.bits[offset >> 6] |= uint64_t{1} << (offset & 63);
+  g_watch.highest = offset;
 }
 
 // The key of a record of `Length` characters (11 bytes from `record` on,
@@ -352,18 +355,18 @@ bool DigitKey(const char* record, uint64_t* key) {
          chkio::FixedDigits<Length>(reinterpret_cast<const unsigned char*>(record) + 1, key);
 }
 
-// ProbeRecords for records of `Length` characters: those that stay in the
+// WatchRecords for records of `Length` characters: those that stay in the
 // open slice with its state in registers, any other the general way.
 template <int Length>
-void WatchRecords(const char* records, size_t count) {
+void WatchRecordsOf(const char* records, size_t count) {
   size_t i = 0;
-  while (i < count && g_probe.watching) {
-    if (g_probe.slice_open) {
-      const uint64_t start = g_probe.slice_start;
-      const uint64_t span = g_probe.span;
-      uint64_t* const bits = g_probe.bits;
-      uint64_t previous = g_probe.previous_key;
-      uint64_t highest = g_probe.highest;
+  while (i < count && g_watch.watching) {
+    if (g_watch.slice_open) {
+      const uint64_t start = g_watch.slice_start;
+      const uint64_t span = g_watch.span;
+      uint64_t* const bits = g_watch.bits;
+      uint64_t previous = g_watch.previous_key;
+      uint64_t highest = g_watch.highest;
       for (; i < count; ++i) {
         uint64_t key;
         if (!DigitKey<Length>(records + i * sizeof(DigitString), &key)) break;
@@ -373,58 +376,69 @@ void WatchRecords(const char* records, size_t count) {
         previous = key;
         highest = offset;
       }
-      g_probe.previous_key = previous;
-      g_probe.highest = highest;
+      g_watch.previous_key = previous;
+      g_watch.highest = highest;
       if (i == count) break;
     }
     DigitString record;
     std::memcpy(&record, records + i++ * sizeof record, sizeof record);
-    ProbeRecord(record);
+    WatchRecord(record);
   }
 }
 
 using RecordsWatch = void (*)(const char*, size_t);
-constexpr RecordsWatch kRecordWatches[kLongestProbed + 1] = {
-    nullptr,         WatchRecords<1>, WatchRecords<2>, WatchRecords<3>,
-    WatchRecords<4>, WatchRecords<5>, WatchRecords<6>, WatchRecords<7>,
-    WatchRecords<8>, WatchRecords<9>, WatchRecords<10>};
+constexpr RecordsWatch kRecordsWatches[kLongestWatched + 1] = {
+    nullptr,         WatchRecordsOf<1>, WatchRecordsOf<2>, WatchRecordsOf<3>,
+    WatchRecordsOf<4>, WatchRecordsOf<5>, WatchRecordsOf<6>, WatchRecordsOf<7>,
+    WatchRecordsOf<8>, WatchRecordsOf<9>, WatchRecordsOf<10>};
 
 }  // namespace
 
-void StartProbe(int length) {
-  CloseProbeScratch();
-  g_probe.scratch_depths = 0;
-  std::memset(g_probe.region_written, 0, sizeof g_probe.region_written);
+void StartWatch(int length) {
+  CloseWatchScratch();
+  g_watch.scratch_depths = 0;
+  g_watch.scratch_room = false;
+  std::memset(g_watch.region_written, 0, sizeof g_watch.region_written);
   // Every bitmap is cleared whatever the length, so a run takes the same
   // memory whatever the answer.
-  std::memset(g_probe.bits, 0, sizeof g_probe.bits);
-  std::memset(g_probe.region_part, 0, sizeof g_probe.region_part);
-  std::memset(g_probe.events, 0, sizeof g_probe.events);
-  g_probe.length = length;
-  g_probe.watching = length >= 1 && length <= kLongestProbed;
-  g_probe.complete = g_probe.watching;
-  g_probe.have_previous = false;
-  g_probe.slice_depth = length > 6 ? length - 6 : 0;
-  g_probe.span = g_probe.watching ? kPowersOfTen[length - g_probe.slice_depth] : 1;
-  g_probe.slice_open = false;
-  g_probe.near_union = Union{};
-  g_probe.far_union = Union{};
-  g_probe.event_count = 0;
+  std::memset(g_watch.bits, 0, sizeof g_watch.bits);
+  std::memset(g_watch.region_part, 0, sizeof g_watch.region_part);
+  std::memset(g_watch.meetings, 0, sizeof g_watch.meetings);
+  g_watch.length = length;
+  g_watch.watching = length >= 1 && length <= kLongestWatched;
+  g_watch.complete = g_watch.watching;
+  g_watch.have_previous = false;
+  g_watch.slice_depth = length > 6 ? length - 6 : 0;
+  g_watch.span = g_watch.watching ? kPowersOfTen[length - g_watch.slice_depth] : 1;
+  g_watch.slice_open = false;
+  g_watch.near_union = Union{};
+  g_watch.far_union = Union{};
+  g_watch.meeting_count = 0;
 }
 
-void OpenProbeScratch() {
+void OpenWatchScratch() {
   // Only before the first record: the scratch file holds every slice.
-  if (g_probe.scratch >= 0 || !g_probe.watching || g_probe.have_previous ||
-      ProbeDepthsFromFile() == 0) {
+  if (g_watch.scratch >= 0 || !g_watch.watching || g_watch.have_previous ||
+      DepthsFromWorkFile() == 0) {
     return;
   }
-  g_probe.scratch = chkio::CurrentPlatform().OpenScratch(".");
-  if (g_probe.scratch >= 0) g_probe.scratch_depths = ProbeDepthsFromFile();
+  g_watch.scratch = chkio::CurrentPlatform().OpenScratch(".");
+  if (g_watch.scratch >= 0) g_watch.scratch_depths = DepthsFromWorkFile();
+  g_watch.scratch_room = g_watch.scratch >= 0;
 }
 
-void ProbeRecord(const DigitString& record) {
-  if (!g_probe.watching) return;
-  const int length = g_probe.length;
+bool GiveWayToWorkFile() {
+  // The scratch file may have gone already, when its own write found the
+  // disk full: its room is free all the same.
+  if (g_watch.scratch >= 0) DropScratch();
+  const bool room = g_watch.scratch_room;
+  g_watch.scratch_room = false;
+  return room;
+}
+
+void WatchRecord(const DigitString& record) {
+  if (!g_watch.watching) return;
+  const int length = g_watch.length;
   if (record.length != length) return Stop();
   uint64_t key = 0;
   for (int i = 0; i < length; ++i) {
@@ -435,18 +449,18 @@ void ProbeRecord(const DigitString& record) {
   TakeKey(key);
 }
 
-void ProbeRecords(const char* records, size_t count) {
-  if (g_probe.watching) kRecordWatches[g_probe.length](records, count);
+void WatchRecords(const char* records, size_t count) {
+  if (g_watch.watching) kRecordsWatches[g_watch.length](records, count);
 }
 
-int ProbeDepthsFromFile() {
-  return g_probe.length > 8 ? g_probe.length - 8 - g_probe.scratch_depths : 0;
+int DepthsFromWorkFile() {
+  return g_watch.length > 8 ? g_watch.length - 8 - g_watch.scratch_depths : 0;
 }
 
 namespace {
 // The depth-0 watch from the work file keeps its texts where the far
 // unions were: the reading is over.
-uint64_t* FirstDepthBits() { return g_probe.bits + 2 * kSliceWords; }
+uint64_t* FirstDepthBits() { return g_watch.bits + 2 * kSliceWords; }
 }  // namespace
 
 void StartFirstDepthSlice() {
@@ -455,10 +469,10 @@ void StartFirstDepthSlice() {
 
 namespace {
 template <int Length>
-void WatchFromFile(const DigitString* records, int32_t count, int depth, uint64_t base,
+void WatchFromFileOf(const DigitString* records, int32_t count, int depth, uint64_t base,
                    uint64_t (*key_of)(const DigitString& record, int length)) {
   uint64_t* const bits = FirstDepthBits();
-  for (int32_t k = 0; k < count && g_probe.complete; ++k) {
+  for (int32_t k = 0; k < count && g_watch.complete; ++k) {
     // The records of digits, as the watch of the reading saw them, at
     // once; any other as `key_of` makes its key.
     uint64_t key;
@@ -469,31 +483,32 @@ void WatchFromFile(const DigitString* records, int32_t count, int depth, uint64_
     if (key < base || text >= kSliceTexts) return Stop();
     uint64_t* word = bits + (text >> 6);
     uint64_t bit = uint64_t{1} << (text & 63);
-    if ((*word & bit) != 0 && !AddEvent(depth, key)) return;
+    if ((*word & bit) != 0 && !AddMeeting(depth, key)) return;
     *word |= bit;
   }
 }
 }  // namespace
 
-void ProbeFromFile(const DigitString* records, int32_t count, int depth, uint64_t base,
-                   uint64_t (*key_of)(const DigitString& record, int length)) {
-  if (g_probe.length == 9) return WatchFromFile<9>(records, count, depth, base, key_of);
-  WatchFromFile<10>(records, count, depth, base, key_of);
+void WatchFromWorkFile(const DigitString* records, int32_t count, int depth, uint64_t base,
+                       uint64_t (*key_of)(const DigitString& record, int length)) {
+  if (g_watch.length == 9) return WatchFromFileOf<9>(records, count, depth, base, key_of);
+  WatchFromFileOf<10>(records, count, depth, base, key_of);
 }
 
-bool ProbeComplete() {
-  if (g_probe.watching) FinishSlice();
-  CloseProbeScratch();  // the records are all taken
-  return g_probe.complete;
+void FinishWatch() {
+  if (g_watch.watching) FinishSlice();
+  CloseWatchScratch();  // the records are all taken
 }
 
-int ProbeEventCount() { return g_probe.event_count; }
+bool WatchSawAll() { return g_watch.complete; }
 
-ProbeEvent ProbeEventAt(int index) {
-  uint64_t event = g_probe.events[index];
-  return {static_cast<int>(event >> 48), event & ((uint64_t{1} << 48) - 1)};
+int MeetingCount() { return g_watch.meeting_count; }
+
+Meeting MeetingAt(int index) {
+  uint64_t meeting = g_watch.meetings[index];
+  return {static_cast<int>(meeting >> 48), meeting & ((uint64_t{1} << 48) - 1)};
 }
 
-int ProbeLength() { return g_probe.length; }
+int WatchLength() { return g_watch.length; }
 
 }  // namespace codecheck
