@@ -96,17 +96,26 @@ void WriteErrorMark(chkio::CallSite where) {
   IoCheck(where);
 }
 
+// The texts of 0 to 9999 as four digits each, leading zeros included, the
+// first digit in the low byte.
+struct Quads {
+  uint32_t text[10000];
+};
+constexpr Quads MakeQuads() {
+  Quads quads{};
+  for (uint32_t i = 0; i < 10000; ++i) {
+    quads.text[i] = ('0' + i / 1000) | ('0' + i / 100 % 10) << 8 | ('0' + i / 10 % 10) << 16 |
+                    ('0' + i % 10) << 24;
+  }
+  return quads;
+}
+constexpr Quads kQuads = MakeQuads();
+
 // The eight digits of `value` (below 10^8), leading zeros included, as the
-// bytes of a little-endian word, the first digit lowest: the halves, then
-// the quarters, then the digits split off in parallel lanes, each quotient
-// a multiplication and a shift that is exact over its lane's range.
-uint64_t DigitLanes(uint32_t value) {
-  uint64_t lanes = value / 10000 | uint64_t{value % 10000} << 32;  // 2 x 0..9999
-  uint64_t hundreds = (lanes * 10486 >> 20) & 0x0000007F0000007Fu;
-  lanes = hundreds | (lanes - hundreds * 100) << 16;  // 4 x 0..99
-  uint64_t tens = (lanes * 103 >> 10) & 0x000F000F000F000Fu;
-  lanes = tens | (lanes - tens * 10) << 8;  // 8 x 0..9
-  return lanes + 0x3030303030303030u;
+// bytes of a little-endian word, the first digit lowest.
+uint64_t EightDigitsText(uint32_t value) {
+  uint32_t high = value / 10000;
+  return kQuads.text[high] | uint64_t{kQuads.text[value - high * 10000]} << 32;
 }
 
 void StoreWord(char* out, uint64_t word) { std::memcpy(out, &word, sizeof word); }
@@ -114,28 +123,56 @@ void StoreWord(char* out, uint64_t word) { std::memcpy(out, &word, sizeof word);
 // The bytes a line may be written beyond its end: its words are stored whole.
 constexpr size_t kLineSlack = 8;
 
-// Writes the `Length` digits of a key (below 10^Length) at `out`, leading
-// zeros included, and up to eight bytes behind them; gives their end.
+// A key's text (below 10^Length, leading zeros included) as little-endian
+// words: its first eight characters, or all of a shorter text with zeros
+// behind it, in `first`; the ninth and tenth in the low bytes of `rest`.
+struct KeyText {
+  uint64_t first = 0;
+  uint64_t rest = 0;
+};
+
 template <int Length>
-char* PutDigits(uint64_t key, char* out) {
+KeyText TextOf(uint64_t key) {
   if constexpr (Length <= 8) {
-    StoreWord(out, DigitLanes(static_cast<uint32_t>(key)) >> (8 * (8 - Length)));
+    return {EightDigitsText(static_cast<uint32_t>(key)) >> (8 * (8 - Length)), 0};
   } else {
-    uint32_t lead = static_cast<uint32_t>(key / 100000000);
-    if constexpr (Length == 10) out[0] = static_cast<char>('0' + lead / 10);
-    out[Length - 9] = static_cast<char>('0' + lead % 10);
-    StoreWord(out + Length - 8, DigitLanes(static_cast<uint32_t>(key % 100000000)));
+    uint64_t low = EightDigitsText(static_cast<uint32_t>(key % 100000000));
+    uint64_t lead = key / 100000000;
+    if constexpr (Length == 9) return {('0' + lead) | low << 8, low >> 56};
+    return {('0' + lead / 10) | ('0' + lead % 10) << 8 | low << 16, low >> 48};
   }
+}
+
+// The key of each length whose text was made last, with the text: the
+// later record of one line is the earlier one of the next where a text is
+// met in three buckets or more, as in every group of a dense answer.
+template <int Length>
+struct LastKey {
+  uint64_t key = ~uint64_t{0};  // no key
+  KeyText text;
+};
+template <int Length>
+LastKey<Length> g_last_key;
+
+// Writes a key's text at `out`, and up to eight bytes behind it (that the
+// next store covers); gives its end.
+template <int Length>
+char* PutText(const KeyText& text, char* out) {
+  StoreWord(out, text.first);
+  if constexpr (Length > 8) StoreWord(out + 8, text.rest);
   return out + Length;
 }
 
 // The line, CR LF included, and up to kLineSlack bytes behind it.
 template <int Length>
 void PutPairLine(uint64_t earlier, uint64_t later, char* out) {
+  LastKey<Length>& last = g_last_key<Length>;
+  KeyText earlier_text = earlier == last.key ? last.text : TextOf<Length>(earlier);
+  last = {later, TextOf<Length>(later)};
   std::memcpy(out, kMark.data(), kMark.size());
-  char* at = PutDigits<Length>(earlier, out + kMark.size());
+  char* at = PutText<Length>(earlier_text, out + kMark.size());
   *at++ = ' ';
-  at = PutDigits<Length>(later, at);
+  at = PutText<Length>(last.text, at);
   std::memcpy(at, " \r\n", 4);  // the closing zero goes into the slack
 }
 
