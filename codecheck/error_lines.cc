@@ -181,12 +181,12 @@ void PutPairLine(uint64_t earlier, uint64_t later, char* out) {
 template <int Length>
 void WritePairLine(uint64_t earlier, uint64_t later) {
   constexpr size_t kSize = kMark.size() + 2 * Length + 4;
-  if (char* space = chkio::ReportSpace(kSize + kLineSlack)) {
-    PutPairLine<Length>(earlier, later, space);
+  char line[kSize + kLineSlack];
+  char* space = chkio::ReportSpace(kSize + kLineSlack);
+  PutPairLine<Length>(earlier, later, space != nullptr ? space : line);
+  if (space != nullptr) {
     chkio::KeepReportSpace(kSize);
   } else {
-    char line[kSize + kLineSlack];
-    PutPairLine<Length>(earlier, later, line);
     chkio::WriteText(std::string_view(line, kSize - 2));
     chkio::EndLine();
   }
