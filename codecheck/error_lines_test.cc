@@ -2,7 +2,6 @@
 // lines in place, and the lines that meet a block's end.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,9 +28,8 @@ class RecordingPlatform : public testsupport::MemoryPlatform {
 
 // A key's text as the rules give it: its digits, with "0" in front.
 std::string Padded(uint64_t key, int length) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%0*llu", length, static_cast<unsigned long long>(key));
-  return text;
+  std::string digits = std::to_string(key);
+  return std::string(static_cast<size_t>(length) - digits.size(), '0') + digits;
 }
 
 TEST(ErrorLines, AreWholeAndInOrderWhereverABlockEnds) {
