@@ -91,6 +91,11 @@ class PosixPlatform final : public Platform {
     if (fd < 0) return errno == ENOENT ? 3 : LastError();
     FailureCode code = TakeRegular(fd, /*single_link=*/true, handle);
     if (code != 0) return code;
+    // A file that is empty already is left alone: ext4 writes out all the
+    // data of a file truncated to nothing when it is closed, which would
+    // cost a large report a long wait at its end for nothing.
+    struct stat opened;
+    if (fstat(fd, &opened) == 0 && opened.st_size == 0) return 0;
     if (ftruncate(fd, 0) != 0) {
       code = LastError();
       close(fd);

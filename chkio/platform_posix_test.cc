@@ -46,6 +46,21 @@ TEST(Platform, ACreateRefusesANameWithAnotherLink) {
   EXPECT_EQ(ReadFile("output2.txt"), "");
 }
 
+TEST(Platform, ACreateGivesAnEmptyFileWhateverWasThere) {
+  // An empty file is taken as it is, without a truncation; any other is
+  // emptied.
+  for (const char* before : {"", "an old report\r\n"}) {
+    testsupport::InTempDir dir;
+    WriteFile("res.txt", before);
+    Handle handle = -1;
+    ASSERT_EQ(RealPlatform().Create("res.txt", false, &handle), 0) << before;
+    size_t put = 0;
+    EXPECT_EQ(RealPlatform().Write(handle, "new", 3, &put), 0) << before;
+    EXPECT_EQ(RealPlatform().Close(handle), 0) << before;
+    EXPECT_EQ(ReadFile("res.txt"), "new") << before;
+  }
+}
+
 TEST(Platform, ARefusedWriteFailsEvenOnADevice) {
   // /dev/full refuses every write with "no space": a failure, not a
   // device's short count.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "chkio/failure.h"
@@ -61,6 +62,36 @@ TEST_F(ReportWriterTest, HoldsTextForAFileUntilABlockIsFull) {
   EXPECT_EQ(ReadFile("res.txt").size(), kReportBlockSize);
   WriteChar('!');
   EXPECT_EQ(Delivered().size(), kReportBlockSize + 1);
+}
+
+TEST_F(ReportWriterTest, GivesRoomInPlaceOnlyWhileTheBlockStaysUnfilled) {
+  // Text written in place fills the block at most to one byte short of its
+  // end: the writing that fills it is the writer's own, which hands the
+  // block over in the same statement. A line too long for the room left
+  // goes through the writer and straddles the blocks.
+  WriteText(std::string(kReportBlockSize - 40, 'a'));
+  char* room = ReportSpace(39);
+  ASSERT_NE(room, nullptr);
+  std::memcpy(room, "0123456789012345678901234567890123456\r\n", 39);
+  KeepReportSpace(30);  // only the bytes kept count
+  EXPECT_EQ(ReportSpace(10), nullptr);
+  EXPECT_NE(ReportSpace(9), nullptr);
+  EXPECT_EQ(ReadFile("res.txt"), "");  // nothing handed over yet
+  WriteText("bcdefghijklmn");
+  EXPECT_EQ(ReadFile("res.txt").size(), kReportBlockSize);  // in this statement
+  EXPECT_NE(ReportSpace(kReportBlockSize - 4), nullptr);
+  EXPECT_EQ(ReportSpace(kReportBlockSize - 3), nullptr);
+  EXPECT_EQ(Delivered(), std::string(kReportBlockSize - 40, 'a') +
+                             "012345678901234567890123456789bcdefghijklmn");
+}
+
+TEST_F(ReportWriterTest, GivesNoRoomInPlaceWhereTheWriterMustDecide) {
+  PendingFailure = 101;  // nothing may be written
+  EXPECT_EQ(ReportSpace(1), nullptr);
+  PendingFailure = 0;
+  CloseReport();  // a closed report fails through the writer
+  EXPECT_EQ(ReportSpace(1), nullptr);
+  EXPECT_EQ(PendingFailure, 0);
 }
 
 TEST_F(ReportWriterTest, WritesNothingWhileAFailureIsPending) {

@@ -6,7 +6,6 @@
 #include "chkio/digits.h"
 #include "chkio/failure.h"
 #include "chkio/report_writer.h"
-#include "codecheck/padded_text.h"
 #include "codecheck/search.h"
 #include "codecheck/search_parts.h"
 #include "codecheck/work_file.h"
@@ -20,46 +19,47 @@ constexpr std::string_view kMark = " --- ERROR --- ";
 
 void AddError() { ErrorCount = chkio::WrappingAdd(ErrorCount, 1); }
 
-// The statements of a negative record's line. Each helper checks where it
-// is called, so every statement keeps a location of its own.
+// The statements of a negative record's line (below). Each helper checks
+// where it is called, so every statement keeps a location of its own.
+DigitString RecordAt(int32_t position, chkio::CallSite where = chkio::CallSite::Here());
+void WriteRecordText(const DigitString& record, chkio::CallSite where = chkio::CallSite::Here());
+void WriteErrorMark(chkio::CallSite where = chkio::CallSite::Here());
 
-// The record at `position`, read again from the work file.
-DigitString RecordAt(int32_t position, chkio::CallSite where = chkio::CallSite::Here()) {
-  DigitString record;
-  ReadRecord(position, &record);
-  IoCheck(where);
-  return record;
+// The line of two records of `Length` characters (below).
+template <int Length>
+void WritePairLine(uint64_t earlier, uint64_t later);
+
+// Every length has a line of its own shape, its words stored whole.
+void WritePairLineOf(int length, uint64_t earlier, uint64_t later) {
+  switch (length) {
+    case 1: return WritePairLine<1>(earlier, later);
+    case 2: return WritePairLine<2>(earlier, later);
+    case 3: return WritePairLine<3>(earlier, later);
+    case 4: return WritePairLine<4>(earlier, later);
+    case 5: return WritePairLine<5>(earlier, later);
+    case 6: return WritePairLine<6>(earlier, later);
+    case 7: return WritePairLine<7>(earlier, later);
+    case 8: return WritePairLine<8>(earlier, later);
+    case 9: return WritePairLine<9>(earlier, later);
+    default: return WritePairLine<10>(earlier, later);
+  }
 }
 
-// Writes a record's text and a space, and ends the line.
-void WriteRecordText(const DigitString& record,
-                     chkio::CallSite where = chkio::CallSite::Here()) {
-  chkio::WriteText(record.view());
-  chkio::WriteChar(' ');
-  chkio::EndLine();
-  IoCheck(where);
-}
-
-void WriteErrorMark(chkio::CallSite where = chkio::CallSite::Here()) {
-  chkio::WriteText(kMark);
-  chkio::EndWrite();
-  IoCheck(where);
-}
-
+// The checks below are places that runtime-error messages name, by the
+// line of this file they stand on: the check of a pair's line (line 63)
+// and the two statements of a negative record's line (lines 69 and 70).
+// They stay on those lines; code added to this file goes below them, and
+// what goes above them fits in the room that this note keeps.
+//
+// A pair's line is written in place while the line and its slack fit in
+// the block held; the line that does not fit goes through the writer,
+// which hands the full block over in the middle of it, as it hands over
+// every block, so a failed delivery is met by this one check whichever
+// way the line went.
 }  // namespace
-void PairLine(int length, uint64_t earlier, uint64_t later, char* out);  // below
 // " --- ERROR --- ", the earlier, a space, the later, a space.
 void ReportPair(int length, uint64_t earlier, uint64_t later) {
-  size_t size = kMark.size() + 2 * static_cast<size_t>(length) + 4;  // with CR LF
-  if (char* space = chkio::ReportSpace(size)) {  // the common case: in place
-    PairLine(length, earlier, later, space);
-    chkio::KeepReportSpace(size);
-  } else {
-    char line[kMark.size() + 2 * 11 + 2];
-    PairLine(length, earlier, later, line);
-    chkio::WriteText(std::string_view(line, size - 2));
-    chkio::EndLine();
-  }
+  WritePairLineOf(length, earlier, later);
   IoCheck();
   AddError();
 }
@@ -72,15 +72,125 @@ void ReportNegativeRecords(int32_t count) {
   }
 }
 
-// The error line of two records, CR LF included.
-void PairLine(int length, uint64_t earlier, uint64_t later, char* out) {
-  size_t size = static_cast<size_t>(length);
-  std::memcpy(out, kMark.data(), kMark.size());
-  char* at = out + kMark.size();
-  DigitsText(earlier, length, at);
-  at[size] = ' ';
-  DigitsText(later, length, at + size + 1);
-  std::memcpy(at + 2 * size + 1, " \r\n", 3);
+namespace {
+
+// The record at `position`, read again from the work file.
+DigitString RecordAt(int32_t position, chkio::CallSite where) {
+  DigitString record;
+  ReadRecord(position, &record);
+  IoCheck(where);
+  return record;
 }
 
+// Writes a record's text and a space, and ends the line.
+void WriteRecordText(const DigitString& record, chkio::CallSite where) {
+  chkio::WriteText(record.view());
+  chkio::WriteChar(' ');
+  chkio::EndLine();
+  IoCheck(where);
+}
+
+void WriteErrorMark(chkio::CallSite where) {
+  chkio::WriteText(kMark);
+  chkio::EndWrite();
+  IoCheck(where);
+}
+
+// The texts of 0 to 9999 as four digits each, leading zeros included, the
+// first digit in the low byte.
+struct Quads {
+  uint32_t text[10000];
+};
+constexpr Quads MakeQuads() {
+  Quads quads{};
+  for (uint32_t i = 0; i < 10000; ++i) {
+    quads.text[i] = ('0' + i / 1000) | ('0' + i / 100 % 10) << 8 | ('0' + i / 10 % 10) << 16 |
+                    ('0' + i % 10) << 24;
+  }
+  return quads;
+}
+constexpr Quads kQuads = MakeQuads();
+
+// The eight digits of `value` (below 10^8), leading zeros included, as the
+// bytes of a little-endian word, the first digit lowest.
+uint64_t EightDigitsText(uint32_t value) {
+  uint32_t high = value / 10000;
+  return kQuads.text[high] | uint64_t{kQuads.text[value - high * 10000]} << 32;
+}
+
+void StoreWord(char* out, uint64_t word) { std::memcpy(out, &word, sizeof word); }
+
+// The bytes a line may be written beyond its end: its words are stored whole.
+constexpr size_t kLineSlack = 8;
+
+// A key's text (below 10^Length, leading zeros included) as little-endian
+// words: its first eight characters, or all of a shorter text with zeros
+// behind it, in `first`; the ninth and tenth in the low bytes of `rest`.
+struct KeyText {
+  uint64_t first = 0;
+  uint64_t rest = 0;
+};
+
+template <int Length>
+KeyText TextOf(uint64_t key) {
+  if constexpr (Length <= 8) {
+    return {EightDigitsText(static_cast<uint32_t>(key)) >> (8 * (8 - Length)), 0};
+  } else {
+    uint64_t low = EightDigitsText(static_cast<uint32_t>(key % 100000000));
+    uint64_t lead = key / 100000000;
+    if constexpr (Length == 9) return {('0' + lead) | low << 8, low >> 56};
+    return {('0' + lead / 10) | ('0' + lead % 10) << 8 | low << 16, low >> 48};
+  }
+}
+
+// The key of each length whose text was made last, with the text: the
+// later record of one line is the earlier one of the next where a text is
+// met in three buckets or more, as in every group of a dense answer.
+template <int Length>
+struct LastKey {
+  uint64_t key = ~uint64_t{0};  // no key
+  KeyText text;
+};
+template <int Length>
+LastKey<Length> g_last_key;
+
+// Writes a key's text at `out`, and up to eight bytes behind it (that the
+// next store covers); gives its end.
+template <int Length>
+char* PutText(const KeyText& text, char* out) {
+  StoreWord(out, text.first);
+  if constexpr (Length > 8) StoreWord(out + 8, text.rest);
+  return out + Length;
+}
+
+// The line, CR LF included, and up to kLineSlack bytes behind it.
+template <int Length>
+void PutPairLine(uint64_t earlier, uint64_t later, char* out) {
+  LastKey<Length>& last = g_last_key<Length>;
+  KeyText earlier_text = earlier == last.key ? last.text : TextOf<Length>(earlier);
+  last = {later, TextOf<Length>(later)};
+  std::memcpy(out, kMark.data(), kMark.size());
+  char* at = PutText<Length>(earlier_text, out + kMark.size());
+  *at++ = ' ';
+  at = PutText<Length>(last.text, at);
+  std::memcpy(at, " \r\n", 4);  // the closing zero goes into the slack
+}
+
+// In place where the line and its slack fit in the block held; otherwise
+// through the writer, which hands the block over when the line fills it.
+template <int Length>
+void WritePairLine(uint64_t earlier, uint64_t later) {
+  constexpr size_t kSize = kMark.size() + 2 * Length + 4;
+  char line[kSize + kLineSlack];
+  char* space = chkio::ReportSpace(kSize + kLineSlack);
+  PutPairLine<Length>(earlier, later, space != nullptr ? space : line);
+  if (space != nullptr) {
+    chkio::KeepReportSpace(kSize);
+  } else {
+    chkio::WriteText(std::string_view(line, kSize - 2));
+    chkio::EndLine();
+  }
+}
+
+}  // namespace
 }  // namespace codecheck

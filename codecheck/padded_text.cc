@@ -104,14 +104,4 @@ void AssignPaddedDigits(DigitString& text, const unsigned char* digits, int coun
   StorePadded(text, low, high, length);
 }
 
-void DigitsText(uint64_t value, int length, char* out) {
-  char text[10];
-  uint32_t lead = static_cast<uint32_t>(value / 100000000 % 100);
-  text[0] = static_cast<char>('0' + lead / 10);
-  text[1] = static_cast<char>('0' + lead % 10);
-  uint64_t digits = EightDigits(static_cast<uint32_t>(value % 100000000));
-  std::memcpy(text + 2, &digits, 8);
-  std::memcpy(out, text + 10 - length, static_cast<size_t>(length));
-}
-
 }  // namespace codecheck

@@ -57,8 +57,4 @@ inline void AssignRecord(DigitString& record, const unsigned char* digits, int c
   }
 }
 
-/// Writes the last `length` (1 to 10) decimal digits of `value`, leading
-/// zeros included, to `out`: the padded text of a non-negative number.
-void DigitsText(uint64_t value, int length, char* out);
-
 }  // namespace codecheck
