@@ -44,6 +44,10 @@ std::optional<Protocol> ProtocolNamed(const std::string& name) {
 constexpr unsigned long long kSmallestMessage = 256;
 constexpr unsigned long long kLargestMessage = 1ull << 30;
 
+// The longest --timeout: eleven days and more, far beyond any check, and a
+// whole number of seconds that every system's timer takes.
+constexpr double kLongestTimeout = 1e6;
+
 ParseResult Error(std::string text) {
   ParseResult result;
   result.error = std::move(text);
@@ -90,8 +94,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!value(&text)) return Error("--timeout needs a number of seconds");
       char* end = nullptr;
       invocation.timeout_seconds = std::strtod(text.c_str(), &end);
-      if (end == text.c_str() || *end != '\0' || !(invocation.timeout_seconds > 0)) {
-        return Error("--timeout needs a positive number of seconds");
+      // Also bounds what the timer is set from: inf and nan fail here.
+      if (end == text.c_str() || *end != '\0' || !(invocation.timeout_seconds > 0) ||
+          !(invocation.timeout_seconds <= kLongestTimeout)) {
+        return Error("--timeout needs a number of seconds above 0 and at most " +
+                     std::to_string(static_cast<long>(kLongestTimeout)));
       }
     } else if (argument == "--message-limit") {
       if (!value(&text)) return Error("--message-limit needs a number of bytes");
