@@ -25,7 +25,7 @@ const char kUsage[] =
     "  --message-limit BYTES\n"
     "                     the longest message (default: what the judge keeps)\n"
     "  --workdir DIR      where the private run directory is made\n"
-    "                     (default: TMPDIR, then /tmp)\n"
+    "                     (default: TMPDIR, then /tmp, then .)\n"
     "  --keep             leave the run directory and print its path\n"
     "  --help, --version  (alone)\n";
 
