@@ -159,9 +159,9 @@ std::string Utf8FromWide(const wchar_t* text, int size) {
 // wide answers, and go back to the system as wide characters, so that any
 // path works whatever the ANSI code page.
 std::wstring Wide(const std::string& text) {
-  if (text.empty()) return L"";
+  if (text.empty()) return std::wstring();
   int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (count <= 0) return L"";
+  if (count <= 0) return std::wstring();
   std::wstring wide(static_cast<size_t>(count), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], count);
   return wide;
@@ -396,12 +396,11 @@ long ReadJudgeFile(JudgeFile& file, char* buffer, size_t size, std::string* erro
       if (AwaitStop()) return -2;
       continue;
     }
-    if (ok) {
-      // A writer's empty write reaches a pipe as an empty read: a pipe ends
-      // only when its writers are gone. A file or a console (Ctrl-Z) ends here.
-      if (file.pipe && !console) continue;
-      return 0;
-    }
+    // An empty read that succeeds is the end: of a file, of a console
+    // (Ctrl-Z), and of a pipe too, which wine reports so once its writer is
+    // gone (Windows fails the read with ERROR_BROKEN_PIPE instead). Reading
+    // on would wait for ever at full speed.
+    if (ok) return 0;
     if (failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF) return 0;
     *error = ErrorText(failure);
     return -1;

@@ -597,6 +597,47 @@ TEST_F(CheckjudgeTest, CmsWithoutItsStandardOutputFails) {
   EXPECT_EQ(judged.exit_code, 1);
 }
 
+// Kattis's answer on a real pipe (under wine too): the pipe's end is the
+// end of the answer, whether the writer pauses or not.
+TEST_F(CheckjudgeTest, KattisReadsAnAnswerOnAPipeToItsEnd) {
+  WriteFile(files_ / "input", kCodeInput);
+  WriteFile(files_ / "answer", answer_);
+  std::string path = CHECKJUDGE_PATH;
+  std::vector<std::string> command = {files_ / "input", files_ / "answer", files_ / "feedback"};
+  if (testsupport::TestingJudgePrograms()) {
+    path = std::filesystem::path(path).parent_path() / "codecheck-kattis";
+  } else {
+    command.insert(command.begin(), {"kattis", "codecheck"});
+  }
+  path = testsupport::ProgramUnderTest(path);
+  command.insert(command.begin(), path);
+  const char* runner = std::getenv("CHECKERS_RUNNER");
+  if (runner != nullptr && *runner != '\0' && path.size() > 4 &&
+      path.compare(path.size() - 4, 4, ".exe") == 0) {
+    command.insert(command.begin(), runner);
+  }
+  const struct {
+    std::string first, rest;
+    int exit_code;
+  } cases[] = {
+      {kCodeGood, "", 42},
+      {kCodeWrong, "", 43},
+      {"0\n19\n28\n37\n", "46\n55\n64\n73\n82\n91\n", 42},  // a pause between
+      {"", "", 43},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {
+        "-c", "{ printf %s \"$1\"; sleep 0.3; printf %s \"$2\"; } | { shift 2; exec \"$@\"; }",
+        "sh", c.first, c.rest};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    testsupport::ChildOptions child = Options();
+    child.timeout_seconds = 30;
+    ChildResult result = testsupport::RunProgram("/bin/sh", arguments, child);
+    EXPECT_FALSE(result.timed_out) << c.first;
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.first << result.error_output;
+  }
+}
+
 // Standard output closed: the score cannot be written, so there is none.
 TEST_F(CheckjudgeTest, CmsWithItsStandardOutputClosedFails) {
   SKIP_FOR_WINDOWS_PROGRAMS("a shell closes standard output");
