@@ -102,10 +102,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       }
     } else if (argument == "--message-limit") {
       if (!value(&text)) return Error("--message-limit needs a number of bytes");
+      // Digits alone: strtoull would also take blanks and a sign, and wrap
+      // a negative number round to a positive one.
       char* end = nullptr;
       unsigned long long bytes = std::strtoull(text.c_str(), &end, 10);
-      if (end == text.c_str() || *end != '\0' || text[0] == '-' || bytes < kSmallestMessage ||
-          bytes > kLargestMessage) {
+      if (text.find_first_not_of("0123456789") != std::string::npos || end == text.c_str() ||
+          bytes < kSmallestMessage || bytes > kLargestMessage) {
         return Error("--message-limit needs a number of bytes from " +
                      std::to_string(kSmallestMessage) + " to " + std::to_string(kLargestMessage));
       }

@@ -62,7 +62,10 @@ TEST(CommandLine, RefusesWhatNoJudgeSends) {
            {"ejudge", "codecheck", "in", "out", "--test"},
            {"ejudge", "codecheck", "in", "out", "--message-limit", "255"},
            {"ejudge", "codecheck", "in", "out", "--message-limit", "-1000"},
-           {"ejudge", "codecheck", "in", "out", "--message-limit", "10k"}}) {
+           {"ejudge", "codecheck", "in", "out", "--message-limit", "10k"},
+           {"ejudge", "codecheck", "in", "out", "--message-limit", " -18446744073709551000"},
+           {"ejudge", "codecheck", "in", "out", "--message-limit", "+1000"},
+           {"ejudge", "codecheck", "in", "out", "--message-limit", " 1000"}}) {
     ParseResult parsed = ParseCommandLine(arguments);
     EXPECT_FALSE(parsed.invocation);
     EXPECT_FALSE(parsed.error.empty());
