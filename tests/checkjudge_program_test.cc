@@ -326,12 +326,20 @@ TEST_F(CheckjudgeTest, AnUnusableTmpdirFallsBackToTmp) {
 // names in it, which needs no descriptor.
 TEST_F(CheckjudgeTest, TheOpenFilesLimitLeavesNoRunDirectory) {
   SKIP_FOR_WINDOWS_PROGRAMS("RLIMIT_NOFILE");
-  for (long limit : {4, 5, 6, 7}) {
-    for (const char* protocol : kProtocols) {
-      testsupport::ChildOptions child;
+  // Whatever the verdict (the result file may find no descriptor either).
+  WriteFile(files_ / "input", kCodeInput);
+  WriteFile(files_ / "output", kCodeGood);
+  const std::vector<std::string> runs[] = {
+      {"testlib", "codecheck", files_ / "input", files_ / "output", files_ / "input"},
+      {"ejudge", "codecheck", files_ / "input", files_ / "output"},
+      {"cms", "codecheck", files_ / "input", files_ / "input", files_ / "output"},
+  };
+  for (long limit : {4, 5, 6, 7, 8}) {
+    for (const std::vector<std::string>& arguments : runs) {
+      testsupport::ChildOptions child = Options();
       child.open_files_limit = limit;
-      Judge(protocol, "codecheck", kCodeInput, kCodeGood, {}, false, child);
-      EXPECT_TRUE(testsupport::ListDirectory(tmp_.path()).empty()) << protocol << " " << limit;
+      testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments, child);
+      EXPECT_TRUE(testsupport::ListDirectory(tmp_.path()).empty()) << arguments[0] << " " << limit;
     }
   }
 }
