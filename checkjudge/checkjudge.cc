@@ -104,6 +104,13 @@ void RunChecker(const Invocation& invocation, const RunFiles& files, const std::
   outcome->message = platform.printed();
   outcome->input_malformed = outcome->exit_code == 106 && platform.input_open();
   if (!platform.trouble().empty()) outcome->trouble = platform.trouble();
+  // A task input with no number (empty, blank) is no task's: the judge's.
+  if (outcome->ran && platform.input_blank() && outcome->trouble.empty()) {
+    outcome->trouble = "the task input holds no number";
+  }
+  if (invocation.keep && !platform.workdir_note().empty()) {
+    Say(stderr, Printable("checkjudge: " + platform.workdir_note()) + "\n");
+  }
   if (invocation.keep && !platform.run_directory().empty()) {
     Say(stderr, "checkjudge: the run directory is " + platform.run_directory() + "\n");
   }
@@ -195,7 +202,8 @@ int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
   RunFiles files;
   files.raw = invocation.raw;
   files.keep = invocation.keep;
-  files.workdir = invocation.workdir.empty() ? DefaultWorkdir() : invocation.workdir;
+  files.workdirs = invocation.workdir.empty() ? DefaultWorkdirs()
+                                             : std::vector<Workdir>{{invocation.workdir, "--workdir"}};
   files.report_on_standard_output = outcome.segcheck;
   std::string error;
   if (kind.empty()) {

@@ -25,7 +25,7 @@ const char kUsage[] =
     "  --message-limit BYTES\n"
     "                     the longest message (default: what the judge keeps)\n"
     "  --workdir DIR      where the private run directory is made\n"
-    "                     (default: TMPDIR, then /tmp)\n"
+    "                     (default: TMPDIR, then /tmp, then .)\n"
     "  --keep             leave the run directory and print its path\n"
     "  --help, --version  (alone)\n";
 
@@ -43,6 +43,10 @@ std::optional<Protocol> ProtocolNamed(const std::string& name) {
 // and no more than a message held in memory should take.
 constexpr unsigned long long kSmallestMessage = 256;
 constexpr unsigned long long kLargestMessage = 1ull << 30;
+
+// The longest --timeout: eleven days and more, far beyond any check, and a
+// whole number of seconds that every system's timer takes.
+constexpr double kLongestTimeout = 1e6;
 
 ParseResult Error(std::string text) {
   ParseResult result;
@@ -90,8 +94,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!value(&text)) return Error("--timeout needs a number of seconds");
       char* end = nullptr;
       invocation.timeout_seconds = std::strtod(text.c_str(), &end);
-      if (end == text.c_str() || *end != '\0' || !(invocation.timeout_seconds > 0)) {
-        return Error("--timeout needs a positive number of seconds");
+      // Also bounds what the timer is set from: inf and nan fail here.
+      if (end == text.c_str() || *end != '\0' || !(invocation.timeout_seconds > 0) ||
+          !(invocation.timeout_seconds <= kLongestTimeout)) {
+        return Error("--timeout needs a number of seconds above 0 and at most " +
+                     std::to_string(static_cast<long>(kLongestTimeout)));
       }
     } else if (invocation.protocol == Protocol::kTestlib &&
                (argument == "--testset" || argument == "--group")) {
@@ -102,10 +109,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       }
     } else if (argument == "--message-limit") {
       if (!value(&text)) return Error("--message-limit needs a number of bytes");
+      // Digits alone: strtoull would also take blanks and a sign, and wrap
+      // a negative number round to a positive one.
       char* end = nullptr;
       unsigned long long bytes = std::strtoull(text.c_str(), &end, 10);
-      if (end == text.c_str() || *end != '\0' || text[0] == '-' || bytes < kSmallestMessage ||
-          bytes > kLargestMessage) {
+      if (text.find_first_not_of("0123456789") != std::string::npos || end == text.c_str() ||
+          bytes < kSmallestMessage || bytes > kLargestMessage) {
         return Error("--message-limit needs a number of bytes from " +
                      std::to_string(kSmallestMessage) + " to " + std::to_string(kLargestMessage));
       }

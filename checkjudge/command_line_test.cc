@@ -80,13 +80,29 @@ TEST(CommandLine, RefusesWhatNoJudgeSends) {
            {}, {"testlib"}, {"domjudge", "codecheck", "a", "b", "c"},
            {"testlib", "codecheck", "in", "out"}, {"cms", "codecheck", "in", "correct"},
            {"ejudge", "codecheck", "in", "out", "--timeout", "soon"},
+           {"ejudge", "codecheck", "in", "out", "--timeout", "0"},
+           {"ejudge", "codecheck", "in", "out", "--timeout", "-1"},
+           {"ejudge", "codecheck", "in", "out", "--timeout", "1e30"},
+           {"ejudge", "codecheck", "in", "out", "--timeout", "1000000.5"},
+           {"ejudge", "codecheck", "in", "out", "--timeout", "inf"},
+           {"ejudge", "codecheck", "in", "out", "--timeout", "nan"},
+           {"ejudge", "codecheck", "in", "out", "--timeout", "-nan"},
            {"ejudge", "codecheck", "in", "out", "--test"},
            {"ejudge", "codecheck", "in", "out", "--message-limit", "255"},
            {"ejudge", "codecheck", "in", "out", "--message-limit", "-1000"},
-           {"ejudge", "codecheck", "in", "out", "--message-limit", "10k"}}) {
+           {"ejudge", "codecheck", "in", "out", "--message-limit", "10k"},
+           {"ejudge", "codecheck", "in", "out", "--message-limit", " -18446744073709551000"},
+           {"ejudge", "codecheck", "in", "out", "--message-limit", "+1000"},
+           {"ejudge", "codecheck", "in", "out", "--message-limit", " 1000"}}) {
     ParseResult parsed = ParseCommandLine(arguments);
     EXPECT_FALSE(parsed.invocation);
     EXPECT_FALSE(parsed.error.empty());
+  }
+  // The longest timeout and the shortest that a double holds are taken.
+  for (const char* seconds : {"1000000", "1e6", "1e-300"}) {
+    ParseResult parsed = ParseCommandLine({"ejudge", "codecheck", "in", "out", "--timeout",
+                                           seconds});
+    EXPECT_TRUE(parsed.invocation) << seconds << ": " << parsed.error;
   }
   EXPECT_TRUE(ParseCommandLine({"--help"}).help);
   EXPECT_TRUE(ParseCommandLine({"--version"}).version);

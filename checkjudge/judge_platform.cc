@@ -1,7 +1,19 @@
 #include "checkjudge/judge_platform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#endif
 
 #include "checkjudge/line_ends.h"
 #include "chkio/text_reader.h"
@@ -27,12 +39,21 @@ constexpr size_t kConvertBlockSize = chkio::kReaderBlockSize;
 
 }  // namespace
 
-// One judge's file as the checker reads it.
+// One judge's file as the checker reads it. The file and the conversion
+// belong to the thread that reads ahead once that runs (`ahead`), the rest
+// to the checker's thread.
 struct JudgePlatform::Stream {
   const char* what = "";  // for messages
   JudgeFile file;
   bool taken = false;       // opened by the checker once already
   bool open = false;
+  // Whether the checker has been given a byte of a number (33 to 255),
+  // and whether the text's end (the file's, or a Ctrl-Z) before one.
+  bool number_seen = false;
+  bool text_ended = false;
+  bool ahead_tried = false;   // reading ahead was started, or found no thread
+  std::unique_ptr<ReadAhead> ahead;
+  // The filling side.
   bool after_cr = false;    // the last byte read was a CR
   bool converting = false;  // an LF has been converted: so is every block
   // Bytes read from the file that the checker has not had converted yet.
@@ -41,13 +62,149 @@ struct JudgePlatform::Stream {
   size_t unconverted_end = 0;
 };
 
+#if defined(_WIN32)
+
+// Windows builds read in place: a toolchain's threads may not be there.
+struct JudgePlatform::ReadAhead {};
+
+bool JudgePlatform::StartReadAhead(Stream&) { return false; }
+
+void JudgePlatform::StopReadAhead(Stream&) {}
+
+chkio::FailureCode JudgePlatform::TakeAhead(Stream&, char*, size_t, size_t*) { return 5; }
+
+#else
+
+// A large regular file is read and converted a few blocks ahead by a
+// thread of its own, while the checker reads the blocks before: the
+// checker's thread then only copies each block. A regular file's read never
+// waits, so the thread needs no stop request; it takes no signal, so that
+// every one still reaches the checker's thread.
+struct JudgePlatform::ReadAhead {
+  static constexpr size_t kBlocks = 4;
+
+  struct Block {
+    std::unique_ptr<char[]> bytes{new char[kConvertBlockSize]};
+    size_t size = 0;
+    chkio::FailureCode code = 0;  // the read failed: the checker is told so
+    std::string error;
+  };
+
+  Block blocks[kBlocks];
+  // Each side wakes the other only when that waits, so that a block handed
+  // over costs no system call while both keep pace.
+  std::mutex mutex;
+  std::condition_variable filled_one;  // the checker waits on it
+  std::condition_variable took_one;    // the thread waits on it
+  size_t filled = 0;  // blocks filled so far; the thread's, under the mutex
+  size_t taken = 0;   // blocks the checker has taken; the checker's, under the mutex
+  bool checker_waits = false;  // under the mutex
+  bool thread_waits = false;   // under the mutex
+  bool stopping = false;
+  size_t at = 0;      // the checker's place in the block it reads
+  std::thread thread;
+
+  void Run(Stream& stream, bool raw) {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        thread_waits = true;
+        took_one.wait(lock, [&] { return stopping || filled - taken < kBlocks; });
+        thread_waits = false;
+        if (stopping) return;
+      }
+      Block& block = blocks[filled % kBlocks];
+      block.error.clear();
+      block.code = Fill(stream, raw, block.bytes.get(), kConvertBlockSize, &block.size,
+                        &block.error);
+      bool last = block.code != 0 || block.size == 0;
+      bool wake = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++filled;
+        wake = checker_waits;
+      }
+      if (wake) filled_one.notify_one();
+      if (last) return;  // the end or a failure stays the last block
+    }
+  }
+};
+
+bool JudgePlatform::StartReadAhead(Stream& stream) {
+  auto ahead = std::make_unique<ReadAhead>();
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  bool started = false;
+  try {
+    ReadAhead* reading = ahead.get();
+    bool raw = raw_;
+    ahead->thread = std::thread([reading, &stream, raw] { reading->Run(stream, raw); });
+    started = true;
+  } catch (const std::system_error&) {
+    // The system gave no thread: the file is read in place.
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (started) stream.ahead = std::move(ahead);
+  return started;
+}
+
+void JudgePlatform::StopReadAhead(Stream& stream) {
+  if (!stream.ahead) return;
+  {
+    std::lock_guard<std::mutex> lock(stream.ahead->mutex);
+    stream.ahead->stopping = true;
+  }
+  stream.ahead->took_one.notify_one();
+  stream.ahead->thread.join();
+  stream.ahead.reset();
+}
+
+chkio::FailureCode JudgePlatform::TakeAhead(Stream& stream, char* out, size_t size,
+                                            size_t* got) {
+  ReadAhead& ahead = *stream.ahead;
+  ReadAhead::Block* block;
+  {
+    // A stop request breaks off the wait, as it would a read that waits.
+    std::unique_lock<std::mutex> lock(ahead.mutex);
+    ahead.checker_waits = true;
+    while (ahead.filled == ahead.taken && *StopFlag() == 0) {
+      ahead.filled_one.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    ahead.checker_waits = false;
+    if (ahead.filled == ahead.taken) return kJudgeFileFailed;
+    block = &ahead.blocks[ahead.taken % ReadAhead::kBlocks];
+  }
+  if (block->code != 0) {
+    if (!block->error.empty() && trouble_.empty()) trouble_ = block->error;
+    return block->code;
+  }
+  size_t count = block->size - ahead.at < size ? block->size - ahead.at : size;
+  std::memcpy(out, block->bytes.get() + ahead.at, count);
+  *got = count;
+  ahead.at += count;
+  if (block->size == 0 || ahead.at < block->size) return 0;  // the end stays
+  ahead.at = 0;
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> lock(ahead.mutex);
+    ++ahead.taken;
+    wake = ahead.thread_waits;
+  }
+  if (wake) ahead.took_one.notify_one();
+  return 0;
+}
+
+#endif
+
 JudgePlatform::JudgePlatform(chkio::Platform& inner, const RunFiles& files,
                              MessageBuilder& report)
     : inner_(inner),
       report_(report),
       report_on_standard_output_(files.report_on_standard_output),
       keep_(files.keep),
-      workdir_(files.workdir),
+      workdirs_(files.workdirs),
       raw_(files.raw),
       streams_(new Stream[2]) {
   streams_[0].what = "the task input";
@@ -59,6 +216,10 @@ JudgePlatform::JudgePlatform(chkio::Platform& inner, const RunFiles& files,
 JudgePlatform::~JudgePlatform() { Finish(); }
 
 bool JudgePlatform::input_open() const { return streams_[0].open; }
+
+bool JudgePlatform::input_blank() const {
+  return streams_[0].taken && streams_[0].text_ended && !streams_[0].number_seen;
+}
 
 JudgePlatform::Stream* JudgePlatform::StreamOf(chkio::Handle handle) {
   if (handle == kInputHandle) return &streams_[0];
@@ -80,13 +241,25 @@ chkio::FailureCode JudgePlatform::OpenRead(const char* name, chkio::Handle* hand
 chkio::FailureCode JudgePlatform::PathOf(const char* name, std::string* path) {
   if (directory_.empty()) {
     if (directory_removed_) return 5;  // one work file a run
-    std::string error;
-    directory_ = MakeRunDirectory(workdir_, &error);
+    // Each place in turn: a missing or unusable TMPDIR is no reason to
+    // fail a run that /tmp or the current directory can take.
+    std::string errors;
+    for (size_t i = 0; i < workdirs_.size() && directory_.empty(); ++i) {
+      std::string error;
+      directory_ = MakeRunDirectory(workdirs_[i].path, &error);
+      if (directory_.empty()) {
+        errors += (errors.empty() ? "" : "; ") + error;
+      } else if (i > 0) {
+        workdir_used_ = i;
+        workdir_note_ = errors + "; the run directory is made in " + workdirs_[i].what;
+      }
+    }
     if (directory_.empty()) {
-      trouble_ = error;
+      trouble_ = errors.empty() ? "no place for a run directory" : errors;
       return 5;
     }
   }
+  if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
   *path = directory_ + "/" + name;
   return 0;
 }
@@ -97,7 +270,7 @@ void JudgePlatform::Unname(const char* name, const std::string& path) {
   unnamed_.insert(name);
   // Windows keeps a file marked for deletion in its directory until it is
   // closed; the directory then goes at the end of the run.
-  if (!RemoveRunDirectory(directory_)) return;
+  if (!RemoveRunDirectory(directory_, names_)) return;
   directory_.clear();
   directory_removed_ = true;
 }
@@ -129,6 +302,7 @@ chkio::FailureCode JudgePlatform::CreateTemporary(const char* prefix, chkio::Han
   // The checker knows the file by its name in the run directory.
   const char* base = made + directory_.size() + 1;
   std::strcpy(name, base);
+  names_.push_back(base);
   Unname(name, made);
   return 0;
 }
@@ -158,17 +332,24 @@ chkio::FailureCode JudgePlatform::Remove(const char* name) {
 int JudgePlatform::OpenScratch(const char*) {
   // Where the run directory is made: the work file's name and that
   // directory may be gone already, and a file with no name needs neither.
-  return inner_.OpenScratch(workdir_.c_str());
+  // Before a run directory, the first place that takes it.
+  if (workdirs_.empty()) return -1;
+  if (!directory_.empty() || directory_removed_) {
+    return inner_.OpenScratch(workdirs_[workdir_used_].path.c_str());
+  }
+  for (const Workdir& place : workdirs_) {
+    int scratch = inner_.OpenScratch(place.path.c_str());
+    if (scratch >= 0) return scratch;
+  }
+  return -1;
 }
 
 chkio::FailureCode JudgePlatform::ReadStream(Stream& stream, char* buffer, size_t size,
-                                             long* count) {
-  std::string error;
-  *count = ReadJudgeFile(stream.file, buffer, size, &error);
+                                             long* count, std::string* error) {
+  std::string why;
+  *count = ReadJudgeFile(stream.file, buffer, size, &why);
   if (*count >= 0) return 0;
-  if (*count == -1 && trouble_.empty()) {
-    trouble_ = std::string(stream.what) + " cannot be read: " + error;
-  }
+  if (*count == -1) *error = std::string(stream.what) + " cannot be read: " + why;
   return kJudgeFileFailed;  // a stop (-2) is then seen by the checker
 }
 
@@ -179,46 +360,76 @@ chkio::FailureCode JudgePlatform::Read(chkio::Handle handle, void* buffer, size_
   *got = 0;
   if (!stream->open) return 6;
   char* out = static_cast<char*>(buffer);
-  if (!stream->converting) {
+  chkio::FailureCode code = 0;
+  if (stream->ahead) {
+    code = TakeAhead(*stream, out, size, got);
+  } else {
+    std::string error;
+    code = Fill(*stream, raw_, out, size, got, &error);
+    if (!error.empty() && trouble_.empty()) trouble_ = error;
+    // A file that fills the checker's whole block (but the byte a line end
+    // may want) is read ahead from here on; a pipe's read may wait, so a
+    // pipe never is.
+    if (code == 0 && *got + 1 >= size && !stream->ahead_tried && !stream->file.pipe) {
+      stream->ahead_tried = true;
+      StartReadAhead(*stream);
+    }
+  }
+  if (code != 0) return code;
+  if (*got == 0) stream->text_ended = true;
+  for (size_t i = 0; i < *got && !stream->number_seen && !stream->text_ended; ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    stream->number_seen = c > 32;
+    stream->text_ended = c == 26;
+  }
+  return 0;
+}
+
+chkio::FailureCode JudgePlatform::Fill(Stream& stream, bool raw, char* out, size_t size,
+                                       size_t* got, std::string* error) {
+  *got = 0;
+  if (!stream.converting) {
     // As it is, straight into the checker's buffer, while no LF wants a CR.
     long count = 0;
-    if (chkio::FailureCode code = ReadStream(*stream, out, size, &count); code != 0) return code;
+    if (chkio::FailureCode code = ReadStream(stream, out, size, &count, error); code != 0) {
+      return code;
+    }
     size_t taken = static_cast<size_t>(count);
-    if (raw_ || !HasBareLf(out, taken, stream->after_cr)) {
-      if (taken > 0) stream->after_cr = out[taken - 1] == '\r';
+    if (raw || !HasBareLf(out, taken, stream.after_cr)) {
+      if (taken > 0) stream.after_cr = out[taken - 1] == '\r';
       *got = taken;
       return 0;
     }
     // From the first LF that no CR precedes on, the file is read into a
     // block of its own and converted from there: this block first.
-    stream->converting = true;
-    stream->unconverted.assign(out, out + taken);
-    if (stream->unconverted.size() < kConvertBlockSize) {
-      stream->unconverted.resize(kConvertBlockSize);
+    stream.converting = true;
+    stream.unconverted.assign(out, out + taken);
+    if (stream.unconverted.size() < kConvertBlockSize) {
+      stream.unconverted.resize(kConvertBlockSize);
     }
-    stream->unconverted_at = 0;
-    stream->unconverted_end = taken;
+    stream.unconverted_at = 0;
+    stream.unconverted_end = taken;
   }
   if (size < 2) return 5;  // no room for a line end of two bytes
-  if (stream->unconverted_at == stream->unconverted_end) {
+  if (stream.unconverted_at == stream.unconverted_end) {
     long count = 0;
-    if (chkio::FailureCode code = ReadStream(*stream, stream->unconverted.data(),
-                                             stream->unconverted.size(), &count);
+    if (chkio::FailureCode code = ReadStream(stream, stream.unconverted.data(),
+                                             stream.unconverted.size(), &count, error);
         code != 0) {
       return code;
     }
-    stream->unconverted_at = 0;
-    stream->unconverted_end = static_cast<size_t>(count);
+    stream.unconverted_at = 0;
+    stream.unconverted_end = static_cast<size_t>(count);
   }
   // Each part taken grows at most twice: as much as surely fits, again
   // while room is left.
   size_t put = 0;
-  while (stream->unconverted_at < stream->unconverted_end && size - put >= 2) {
-    size_t part = stream->unconverted_end - stream->unconverted_at;
+  while (stream.unconverted_at < stream.unconverted_end && size - put >= 2) {
+    size_t part = stream.unconverted_end - stream.unconverted_at;
     if (part > (size - put) / 2) part = (size - put) / 2;
-    put += ConvertLineEnds(stream->unconverted.data() + stream->unconverted_at, part,
-                           &stream->after_cr, out + put);
-    stream->unconverted_at += part;
+    put += ConvertLineEnds(stream.unconverted.data() + stream.unconverted_at, part,
+                           &stream.after_cr, out + put);
+    stream.unconverted_at += part;
   }
   *got = put;
   return 0;
@@ -252,6 +463,7 @@ chkio::FailureCode JudgePlatform::Close(chkio::Handle handle) {
   if (handle == kReportHandle) return 0;
   if (Stream* stream = StreamOf(handle)) {
     if (!stream->open) return 6;
+    StopReadAhead(*stream);
     stream->open = false;
     return 0;
   }
@@ -262,10 +474,12 @@ chkio::FailureCode JudgePlatform::Close(chkio::Handle handle) {
 void JudgePlatform::Exit(int exit_code) { throw CheckerEnded{exit_code}; }
 
 void JudgePlatform::Finish() {
+  StopReadAhead(streams_[0]);
+  StopReadAhead(streams_[1]);
   for (chkio::Handle handle : inner_open_) inner_.Close(handle);
   inner_open_.clear();
   if (!directory_.empty() && !keep_) {
-    RemoveRunDirectory(directory_);
+    RemoveRunDirectory(directory_, names_);
     directory_.clear();
     directory_removed_ = true;
   }

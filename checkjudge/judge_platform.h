@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "checkjudge/message.h"
 #include "checkjudge/system.h"
@@ -29,7 +30,7 @@ struct RunFiles {
   JudgeFile output;                 // the contestant's output, open
   bool raw = false;                 // no line-end conversion
   bool report_on_standard_output = false;  // segcheck's report
-  std::string workdir;              // where the run directory is made
+  std::vector<Workdir> workdirs;    // where the run directory may be made, in turn
   bool keep = false;                // leave the run directory, files named
 };
 
@@ -80,14 +81,35 @@ class JudgePlatform final : public chkio::Platform {
   const std::string& trouble() const { return trouble_; }
   /// The run directory, once made.
   const std::string& run_directory() const { return directory_; }
+  /// Where the run directory was made when the first place refused it
+  /// (a message line), or empty.
+  const std::string& workdir_note() const { return workdir_note_; }
+  /// Whether the checker read the task input to its end and found no
+  /// number in it: no input of a task is so.
+  bool input_blank() const;
 
  private:
   struct Stream;
+  struct ReadAhead;
 
   Stream* StreamOf(chkio::Handle handle);
   // Reads a judge's file: 0 with `count` bytes (0 at its end), or the
-  // failure code the checker is given.
-  chkio::FailureCode ReadStream(Stream& stream, char* buffer, size_t size, long* count);
+  // failure code the checker is given, with `error` set for a read that
+  // failed.
+  static chkio::FailureCode ReadStream(Stream& stream, char* buffer, size_t size, long* count,
+                                       std::string* error);
+  // The next bytes of a judge's file as the checker reads them, converted
+  // unless raw: 0 with `*got` bytes put (0 at the end), or a failure code.
+  // Called by the reading-ahead thread once that runs.
+  static chkio::FailureCode Fill(Stream& stream, bool raw, char* out, size_t size, size_t* got,
+                                 std::string* error);
+  // Starts reading `stream` ahead on a thread of its own; false when no
+  // thread is to be had.
+  bool StartReadAhead(Stream& stream);
+  // Ends the reading-ahead thread of `stream`, if any.
+  void StopReadAhead(Stream& stream);
+  // The next bytes of `stream` from the reading-ahead thread, as Fill.
+  chkio::FailureCode TakeAhead(Stream& stream, char* out, size_t size, size_t* got);
   // The path of a work name in the run directory, made on first use.
   chkio::FailureCode PathOf(const char* name, std::string* path);
   // Removes the name of a newly made work file at once, where the system
@@ -98,12 +120,15 @@ class JudgePlatform final : public chkio::Platform {
   MessageBuilder& report_;
   bool report_on_standard_output_;
   bool keep_;
-  std::string workdir_;
+  std::vector<Workdir> workdirs_;
+  size_t workdir_used_ = 0;  // of workdirs_: the place where the run directory is
+  std::string workdir_note_;
   bool raw_;
   std::string directory_;
   bool directory_removed_ = false;
   std::unique_ptr<Stream[]> streams_;  // 0: input.txt, 1: output.txt
   std::set<std::string> unnamed_;      // work names whose file has no name
+  std::vector<std::string> names_;     // every name the run directory may hold
   std::set<chkio::Handle> inner_open_; // the checker's files of the real platform
   std::string printed_;
   std::string trouble_;

@@ -10,7 +10,6 @@ namespace {
 
 constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Fu;
 constexpr uint64_t kLfBytes = 0x0A0A0A0A0A0A0A0Au;
-constexpr uint64_t kCrBytes = 0x0D0D0D0D0D0D0D0Du;
 
 // The top bit of each byte of `word` that equals the byte of `pattern`
 // there, and no other bit.
@@ -40,21 +39,21 @@ size_t ConvertBytes(const char* block, size_t size, unsigned* previous_cr, char*
 }  // namespace
 
 bool HasBareLf(const char* block, size_t size, bool after_cr) {
-  // Eight bytes at a time: the LF bytes of a word against its CR bytes
-  // moved up one byte, with the word before's last CR below them.
-  uint64_t cr_before = after_cr ? 0x80 : 0;
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, block + i, 8);
-    uint64_t cr = BytesOf(word, kCrBytes);
-    if ((LfBytes(word) & ~((cr << 8) | cr_before)) != 0) return true;
-    cr_before = cr >> 56;
+  if (size == 0) return false;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(block);
+  if (bytes[0] == '\n' && !after_cr) return true;
+  // Every byte against the one before it, 64 at a time: a loop of a fixed
+  // count without a branch, which compilers turn into vector instructions
+  // (at -O2 too), tested once for the 64.
+  constexpr size_t kRun = 64;
+  size_t i = 1;
+  for (; i + kRun <= size; i += kRun) {
+    unsigned char bare = 0;
+    for (size_t j = i; j < i + kRun; ++j) bare |= (bytes[j] == '\n') & (bytes[j - 1] != '\r');
+    if (bare != 0) return true;
   }
-  bool previous_cr = cr_before != 0;
   for (; i < size; ++i) {
-    if (block[i] == '\n' && !previous_cr) return true;
-    previous_cr = block[i] == '\r';
+    if (bytes[i] == '\n' && bytes[i - 1] != '\r') return true;
   }
   return false;
 }

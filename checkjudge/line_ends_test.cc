@@ -41,14 +41,14 @@ TEST(ConvertLineEnds, GivesEveryBareLfACrAndNoOtherByteChanges) {
   EXPECT_EQ(Convert({Convert({"1\n2\r\n\n"})}), "1\r\n2\r\n\r\n");
 }
 
-// The word-at-a-time copy and test against the plain rule, on texts of CR,
-// LF and other bytes in every arrangement that eight-byte words and block
-// ends can cut.
+// The word-at-a-time copy and the test of 64 bytes at a time against the
+// plain rule, on texts of CR, LF and other bytes in every arrangement that
+// words, runs and block ends can cut.
 TEST(ConvertLineEnds, AgreesWithThePlainRuleInEveryArrangement) {
   std::mt19937 random(7);
   const char kBytes[] = {'\r', '\n', 'a', '\n', '7'};
   for (int round = 0; round < 3000; ++round) {
-    std::string text(random() % 70, ' ');
+    std::string text(round % 3 == 0 ? random() % 300 : random() % 70, ' ');
     for (char& c : text) c = kBytes[random() % sizeof kBytes];
     std::string expected;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -29,7 +29,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 /// Puts the null device on each standard stream the judge left closed, so
 /// that no file opened later takes its number and is read or written as
 /// that stream; a closed standard input is remembered and refused as the
-/// contestant's output.
+/// contestant's output, and a closed standard output fails every message
+/// written there (a score that no one reads is not delivered).
 void GuardStandardStreams();
 
 /// A judge's file open for reading: a regular file or a pipe.
@@ -64,12 +65,22 @@ void CloseJudgeFile(JudgeFile& file);
 /// empty on failure, with `error` set.
 std::string MakeRunDirectory(const std::string& base, std::string* error);
 
-/// Where run directories go when no --workdir is given: TMPDIR, then /tmp.
-std::string DefaultWorkdir();
+/// A place where run directories may go, and how a message names it.
+struct Workdir {
+  std::string path;
+  std::string what;  // "TMPDIR", "/tmp", "the current directory"
+};
 
-/// Removes the run directory and everything in it, never following a link;
-/// false when it is still there (on Windows, while a file in it is open).
-bool RemoveRunDirectory(const std::string& directory);
+/// Where run directories go when no --workdir is given, in the order they
+/// are tried: TMPDIR (on Windows the system's temporary folder), /tmp,
+/// then the current directory.
+std::vector<Workdir> DefaultWorkdirs();
+
+/// Removes the run directory and everything in it, never following a link:
+/// the files `names` first by their names, then the directory, which is
+/// walked only when something else is left in it. False when it is still
+/// there (on Windows, while a file in it is open).
+bool RemoveRunDirectory(const std::string& directory, const std::vector<std::string>& names);
 
 /// Routes SIGTERM, SIGINT and SIGHUP (Ctrl-C, Ctrl-Break and closing the
 /// console on Windows) to the stop flag, and sets it after

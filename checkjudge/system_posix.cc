@@ -21,6 +21,7 @@ volatile std::sig_atomic_t g_stop_flag = 0;
 volatile std::sig_atomic_t g_stop_signal = 0;
 volatile std::sig_atomic_t g_timed_out = 0;
 bool g_input_closed = false;
+bool g_output_closed = false;  // standard output: what is written there is lost
 
 // One timer serves both the --timeout limit and the stop: once a stop has
 // come, it fires every 10 ms, so an open or a read that began to wait just
@@ -80,12 +81,14 @@ void GuardStandardStreams() {
       close(null);
     }
     if (fd == 0) g_input_closed = true;
+    if (fd == 1) g_output_closed = true;
   }
 }
 
 bool WriteMessage(FILE* stream, const std::string& text) {
   std::fflush(stream);
   int fd = fileno(stream);
+  if (fd == STDOUT_FILENO && g_output_closed && !text.empty()) return false;
   const char* bytes = text.data();
   size_t size = text.size();
   while (size > 0) {
@@ -196,12 +199,21 @@ std::string MakeRunDirectory(const std::string& base, std::string* error) {
   return pattern;  // mkdtemp makes it with mode 0700
 }
 
-std::string DefaultWorkdir() {
+std::vector<Workdir> DefaultWorkdirs() {
+  std::vector<Workdir> places;
   const char* tmpdir = getenv("TMPDIR");
-  return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  if (tmpdir != nullptr && *tmpdir != '\0') places.push_back({tmpdir, "TMPDIR"});
+  places.push_back({"/tmp", "/tmp"});
+  places.push_back({".", "the current directory"});
+  return places;
 }
 
-bool RemoveRunDirectory(const std::string& directory) {
+bool RemoveRunDirectory(const std::string& directory, const std::vector<std::string>& names) {
+  // By the names first: that needs no descriptor, so it works at the open
+  // files limit too; the walk, which opens the directory, only for what
+  // else is in it.
+  for (const std::string& name : names) unlink((directory + "/" + name).c_str());
+  if (rmdir(directory.c_str()) == 0 || errno == ENOENT) return true;
   std::error_code error;
   std::filesystem::remove_all(directory, error);  // never follows a link
   return !error;

@@ -396,12 +396,11 @@ long ReadJudgeFile(JudgeFile& file, char* buffer, size_t size, std::string* erro
       if (AwaitStop()) return -2;
       continue;
     }
-    if (ok) {
-      // A writer's empty write reaches a pipe as an empty read: a pipe ends
-      // only when its writers are gone. A file or a console (Ctrl-Z) ends here.
-      if (file.pipe && !console) continue;
-      return 0;
-    }
+    // An empty read that succeeds is the end: of a file, of a console
+    // (Ctrl-Z), and of a pipe too, which wine reports so once its writer is
+    // gone (Windows fails the read with ERROR_BROKEN_PIPE instead). Reading
+    // on would wait for ever at full speed.
+    if (ok) return 0;
     if (failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF) return 0;
     *error = ErrorText(failure);
     return -1;
@@ -444,22 +443,29 @@ std::string MakeRunDirectory(const std::string& base, std::string* error) {
   return "";
 }
 
-std::string DefaultWorkdir() {
+std::vector<Workdir> DefaultWorkdirs() {
+  std::vector<Workdir> places;
   wchar_t path[MAX_PATH + 1] = {};
   DWORD size = GetTempPathW(MAX_PATH + 1, path);
-  if (size == 0 || size > MAX_PATH) return ".";
-  std::string directory = Utf8FromWide(path, static_cast<int>(size));
-  while (directory.size() > 3 && (directory.back() == '\\' || directory.back() == '/')) {
-    directory.pop_back();
+  if (size != 0 && size <= MAX_PATH) {
+    std::string directory = Utf8FromWide(path, static_cast<int>(size));
+    while (directory.size() > 3 && (directory.back() == '\\' || directory.back() == '/')) {
+      directory.pop_back();
+    }
+    places.push_back({directory, "the temporary folder (TMP)"});
   }
-  return directory;
+  places.push_back({".", "the current directory"});
+  return places;
 }
 
-bool RemoveRunDirectory(const std::string& directory) {
+bool RemoveRunDirectory(const std::string& directory, const std::vector<std::string>& names) {
+  std::wstring wide = Wide(directory);
+  if (wide.empty()) return false;
+  for (const std::string& name : names) DeleteFileW(Wide(directory + "/" + name).c_str());
+  if (RemoveDirectoryW(wide.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return true;
   // The tree is walked by wide names, so whatever the checker named its
   // files is removed as well.
-  std::wstring wide = Wide(directory);
-  return !wide.empty() && RemoveTree(wide);
+  return RemoveTree(wide);
 }
 
 void CatchStopSignals(double timeout_seconds) {

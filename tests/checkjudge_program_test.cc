@@ -250,6 +250,121 @@ TEST_F(CheckjudgeTest, ConvertsLineEndsOnceAndAcrossBlocks) {
   EXPECT_EQ(Judge("ejudge", "codecheck", kCodeInput, "0\n19\n\n28\n").exit_code, 5);
 }
 
+// Answers of many blocks go through the read ahead: line ends of every
+// form, the first LF without its CR far into the file or right at a block's
+// end, a wrong line near the end; each judged as its CR LF form is.
+TEST_F(CheckjudgeTest, JudgesLongAnswersOfEveryLineEndAlike) {
+  const int kCount = 40000;  // about 320 KB, five blocks
+  // Each number with a check digit that makes its digit sum a multiple of
+  // 10, so that no two differ in one digit.
+  std::string crlf;
+  for (int i = 0; i < kCount; ++i) {
+    int sum = 0;
+    for (int x = i; x > 0; x /= 10) sum += x % 10;
+    crlf += std::to_string(i * 10 + (10 - sum % 10) % 10) + "\r\n";
+  }
+  auto lf = [](std::string text, size_t from) {
+    std::string out = text.substr(0, from);
+    for (size_t i = from; i < text.size(); ++i) {
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    }
+    return out;
+  };
+  std::string late_bare_lf = lf(crlf, 200000);
+  size_t cut = crlf.find("\r\n", 65536 - 12);
+  std::string bare_lf_at_block_end = crlf.substr(0, cut) + "\n" + crlf.substr(cut + 2);
+  std::string malformed = crlf;
+  malformed.replace(malformed.rfind("\r\n", malformed.size() - 3) + 2, 1, "x");
+  std::string input = std::to_string(kCount) + "\n";
+  Judged expected_good = Judge("ejudge", "codecheck", input, crlf);
+  ASSERT_EQ(expected_good.exit_code, 0) << expected_good.message;
+  std::string headline = expected_good.message.substr(0, expected_good.message.find('\n'));
+  Judged expected_malformed = Judge("ejudge", "codecheck", input, malformed);
+  ASSERT_EQ(expected_malformed.exit_code, 4) << expected_malformed.message;
+  for (const std::string* answer : {&crlf, &late_bare_lf, &bare_lf_at_block_end}) {
+    std::string forms[] = {*answer, lf(*answer, 0)};
+    for (const std::string& form : forms) {
+      Judged judged = Judge("ejudge", "codecheck", input, form);
+      EXPECT_EQ(judged.exit_code, 0) << judged.message.substr(0, 300);
+      EXPECT_EQ(judged.message.rfind(headline + "\n", 0), 0u) << judged.message.substr(0, 300);
+    }
+  }
+  Judged judged = Judge("ejudge", "codecheck", input, lf(malformed, 0));
+  EXPECT_EQ(judged.exit_code, 4);
+  EXPECT_EQ(judged.message, expected_malformed.message);
+  // Raw, the LF answer is one long line.
+  EXPECT_EQ(Judge("ejudge", "codecheck", input, lf(crlf, 0), {"--raw"}).exit_code, 5);
+}
+
+// A task input with no number is no task's: each judge's judge error, for
+// both checkers (alone they judge it as N = 0, as they always have).
+TEST_F(CheckjudgeTest, ATaskInputWithNoNumberIsTheJudgesError) {
+  for (const char* protocol : kProtocols) {
+    for (const std::string& input : {std::string(), std::string(" \r\n\t\n"),
+                                     std::string("\x1a" "10\n"), std::string(70000, ' ')}) {
+      for (const char* checker : {"codecheck", "segcheck"}) {
+        Judged judged = Judge(protocol, checker, input,
+                              std::string(checker) == "codecheck" ? "" : kSegGood,
+                              {"--test", "1"});
+        std::string message = std::string(protocol) == "cms" ? judged.child.error_output
+                                                             : judged.message;
+        EXPECT_EQ(judged.exit_code, ExitCode(protocol, kJudgeError)) << protocol << checker;
+        EXPECT_EQ(message.rfind("judge error: the task input holds no number", 0), 0u)
+            << protocol << " " << checker << ": " << message;
+      }
+    }
+  }
+  // A 0 is a number: the answer is judged against it.
+  Judged zero = Judge("ejudge", "codecheck", "\n0\n", "");
+  EXPECT_EQ(zero.exit_code, 5) << zero.message;
+}
+
+// CMS runs a checker with the worker's environment: a TMPDIR that is gone
+// or no directory costs no run, and only --keep says where it went.
+TEST_F(CheckjudgeTest, AnUnusableTmpdirFallsBackToTmp) {
+  SKIP_FOR_WINDOWS_PROGRAMS("TMPDIR is the POSIX one");
+  for (const std::string& tmpdir : {std::string("/nonexistent/tmp"), files_ / "input"}) {
+    environment_ = {"TMPDIR=" + tmpdir};
+    WriteFile(files_ / "input", kCodeInput);
+    Judged quiet = Judge("ejudge", "codecheck", kCodeInput, kCodeGood);
+    EXPECT_EQ(quiet.exit_code, 0) << quiet.message;
+    EXPECT_EQ(quiet.message.find("TMPDIR"), std::string::npos) << quiet.message;
+    Judged kept = Judge("ejudge", "codecheck", kCodeInput, kCodeGood, {"--keep"});
+    EXPECT_EQ(kept.exit_code, 0) << kept.message;
+    EXPECT_NE(kept.message.find("cannot make a run directory in " + tmpdir), std::string::npos)
+        << kept.message;
+    EXPECT_NE(kept.message.find("the run directory is made in /tmp\n"), std::string::npos)
+        << kept.message;
+    size_t at = kept.message.find("the run directory is /tmp/checkjudge.");
+    ASSERT_NE(at, std::string::npos) << kept.message;
+    std::string directory = kept.message.substr(at + 21, 22);
+    EXPECT_TRUE(std::filesystem::exists(directory + "/output2.txt")) << directory;
+    std::filesystem::remove_all(directory);
+  }
+}
+
+// At the open files limit no run directory is left: it is removed by the
+// names in it, which needs no descriptor.
+TEST_F(CheckjudgeTest, TheOpenFilesLimitLeavesNoRunDirectory) {
+  SKIP_FOR_WINDOWS_PROGRAMS("RLIMIT_NOFILE");
+  // Whatever the verdict (the result file may find no descriptor either).
+  WriteFile(files_ / "input", kCodeInput);
+  WriteFile(files_ / "output", kCodeGood);
+  const std::vector<std::string> runs[] = {
+      {"testlib", "codecheck", files_ / "input", files_ / "output", files_ / "input"},
+      {"ejudge", "codecheck", files_ / "input", files_ / "output"},
+      {"cms", "codecheck", files_ / "input", files_ / "input", files_ / "output"},
+  };
+  for (long limit : {4, 5, 6, 7, 8}) {
+    for (const std::vector<std::string>& arguments : runs) {
+      testsupport::ChildOptions child = Options();
+      child.open_files_limit = limit;
+      testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments, child);
+      EXPECT_TRUE(testsupport::ListDirectory(tmp_.path()).empty()) << arguments[0] << " " << limit;
+    }
+  }
+}
+
 // Where the run is kept: the run directory with the work file under its name.
 TEST_F(CheckjudgeTest, KeepLeavesTheRunDirectoryWithTheWorkFile) {
   std::string work = files_ / "work";
@@ -578,6 +693,69 @@ TEST_F(CheckjudgeTest, CmsWithoutItsStandardOutputFails) {
   full.output_file = "/dev/full";
   Judged judged = Judge("cms", "codecheck", kCodeInput, kCodeGood, {}, false, full);
   EXPECT_EQ(judged.exit_code, 1);
+}
+
+// Kattis's answer on a real pipe (under wine too): the pipe's end is the
+// end of the answer, whether the writer pauses or not.
+TEST_F(CheckjudgeTest, KattisReadsAnAnswerOnAPipeToItsEnd) {
+  WriteFile(files_ / "input", kCodeInput);
+  WriteFile(files_ / "answer", answer_);
+  std::string path = CHECKJUDGE_PATH;
+  std::vector<std::string> command = {files_ / "input", files_ / "answer", files_ / "feedback"};
+  if (testsupport::TestingJudgePrograms()) {
+    path = std::filesystem::path(path).parent_path() / "codecheck-kattis";
+  } else {
+    command.insert(command.begin(), {"kattis", "codecheck"});
+  }
+  path = testsupport::ProgramUnderTest(path);
+  command.insert(command.begin(), path);
+  const char* runner = std::getenv("CHECKERS_RUNNER");
+  if (runner != nullptr && *runner != '\0' && path.size() > 4 &&
+      path.compare(path.size() - 4, 4, ".exe") == 0) {
+    command.insert(command.begin(), runner);
+  }
+  const struct {
+    std::string first, rest;
+    int exit_code;
+  } cases[] = {
+      {kCodeGood, "", 42},
+      {kCodeWrong, "", 43},
+      {"0\n19\n28\n37\n", "46\n55\n64\n73\n82\n91\n", 42},  // a pause between
+      {"", "", 43},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {
+        "-c", "{ printf %s \"$1\"; sleep 0.3; printf %s \"$2\"; } | { shift 2; exec \"$@\"; }",
+        "sh", c.first, c.rest};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    testsupport::ChildOptions child = Options();
+    child.timeout_seconds = 30;
+    ChildResult result = testsupport::RunProgram("/bin/sh", arguments, child);
+    EXPECT_FALSE(result.timed_out) << c.first;
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.first << result.error_output;
+  }
+}
+
+// Standard output closed: the score cannot be written, so there is none.
+TEST_F(CheckjudgeTest, CmsWithItsStandardOutputClosedFails) {
+  SKIP_FOR_WINDOWS_PROGRAMS("a shell closes standard output");
+  WriteFile(files_ / "input", kCodeInput);
+  WriteFile(files_ / "output", kCodeGood);
+  WriteFile(files_ / "answer", answer_);
+  testsupport::ChildOptions child = Options();
+  std::string program = CHECKJUDGE_PATH;
+  std::vector<std::string> arguments = {"-c", "exec \"$0\" \"$@\" >&-"};
+  if (testsupport::TestingJudgePrograms()) {
+    arguments.push_back(std::filesystem::path(program).parent_path() / "codecheck-cms");
+  } else {
+    arguments.insert(arguments.end(), {program, "cms", "codecheck"});
+  }
+  arguments.insert(arguments.end(), {files_ / "input", files_ / "answer", files_ / "output"});
+  ChildResult result = testsupport::RunProgram("/bin/sh", arguments, child);
+  EXPECT_EQ(result.exit_code, 1) << result.error_output;
+  EXPECT_NE(result.error_output.find("judge error: checkjudge cannot write its verdict"),
+            std::string::npos)
+      << result.error_output;
 }
 
 TEST_F(CheckjudgeTest, FindsSegcheckTheTestNumberOfEachSource) {
