@@ -91,6 +91,38 @@ HANDLE HandleOf(Handle handle) {
   return g_handles[handle];
 }
 
+// Moves `size` bytes at `offset` by positioned calls of `transfer` (ReadFile
+// or WriteFile), each of at most 1 GiB, and counts them in `*done`; a call
+// that moves nothing ends it, as the end of a file does. A positioned call
+// moves a file's place on Windows: it is put back. At the end of a file a
+// read fails with ERROR_HANDLE_EOF, which is no failure.
+template <typename Transfer>
+FailureCode TransferAt(HANDLE file, int64_t offset, size_t size, size_t* done,
+                       Transfer transfer) {
+  *done = 0;
+  LARGE_INTEGER zero{};
+  LARGE_INTEGER place{};
+  if (!SetFilePointerEx(file, zero, &place, FILE_CURRENT)) return LastError();
+  FailureCode code = 0;
+  while (*done < size) {
+    uint64_t at = static_cast<uint64_t>(offset) + *done;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    size_t left = size - *done;
+    DWORD count = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD moved = 0;
+    if (!transfer(*done, count, &moved, &where)) {
+      if (GetLastError() != ERROR_HANDLE_EOF) code = LastError();
+      break;
+    }
+    if (moved == 0) break;
+    *done += moved;
+  }
+  if (!SetFilePointerEx(file, place, nullptr, FILE_BEGIN) && code == 0) code = LastError();
+  return code;
+}
+
 // Whether the reparse point `file` is a link: a symbolic link or a junction.
 // Other reparse points (cloud placeholders, deduplicated files) are files
 // as they are.
@@ -267,29 +299,11 @@ class Win32Platform final : public Platform {
     *got = 0;
     HANDLE file = HandleOf(handle);
     if (file == INVALID_HANDLE_VALUE) return 6;
-    // A read at an offset moves a file's place on Windows: it is put back.
-    LARGE_INTEGER zero{};
-    LARGE_INTEGER place{};
-    if (!SetFilePointerEx(file, zero, &place, FILE_CURRENT)) return LastError();
     auto* bytes = static_cast<char*>(buffer);
-    FailureCode code = 0;
-    while (*got < size) {
-      uint64_t at = static_cast<uint64_t>(offset) + *got;
-      OVERLAPPED where{};
-      where.Offset = static_cast<DWORD>(at);
-      where.OffsetHigh = static_cast<DWORD>(at >> 32);
-      size_t left = size - *got;
-      DWORD count = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
-      DWORD read = 0;
-      if (!ReadFile(file, bytes + *got, count, &read, &where)) {
-        if (GetLastError() != ERROR_HANDLE_EOF) code = LastError();
-        break;
-      }
-      if (read == 0) break;
-      *got += read;
-    }
-    if (!SetFilePointerEx(file, place, nullptr, FILE_BEGIN) && code == 0) code = LastError();
-    return code;
+    return TransferAt(file, offset, size, got,
+                      [&](size_t from, DWORD count, DWORD* moved, OVERLAPPED* where) {
+                        return ReadFile(file, bytes + from, count, moved, where);
+                      });
   }
 
   FailureCode WriteAt(Handle handle, int64_t offset, const void* buffer, size_t size,
@@ -297,29 +311,11 @@ class Win32Platform final : public Platform {
     *put = 0;
     HANDLE file = HandleOf(handle);
     if (file == INVALID_HANDLE_VALUE) return 6;
-    // As ReadAt: the file's place is put back.
-    LARGE_INTEGER zero{};
-    LARGE_INTEGER place{};
-    if (!SetFilePointerEx(file, zero, &place, FILE_CURRENT)) return LastError();
     const auto* bytes = static_cast<const char*>(buffer);
-    FailureCode code = 0;
-    while (*put < size) {
-      uint64_t at = static_cast<uint64_t>(offset) + *put;
-      OVERLAPPED where{};
-      where.Offset = static_cast<DWORD>(at);
-      where.OffsetHigh = static_cast<DWORD>(at >> 32);
-      size_t left = size - *put;
-      DWORD count = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
-      DWORD written = 0;
-      if (!WriteFile(file, bytes + *put, count, &written, &where)) {
-        code = LastError();
-        break;
-      }
-      if (written == 0) break;
-      *put += written;
-    }
-    if (!SetFilePointerEx(file, place, nullptr, FILE_BEGIN) && code == 0) code = LastError();
-    return code;
+    return TransferAt(file, offset, size, put,
+                      [&](size_t from, DWORD count, DWORD* moved, OVERLAPPED* where) {
+                        return WriteFile(file, bytes + from, count, moved, where);
+                      });
   }
 
   FailureCode Write(Handle handle, const void* buffer, size_t size, size_t* put) override {
