@@ -138,7 +138,8 @@ chkio::FailureCode MemoryPlatform::Put(OpenFile& file, size_t place, const char*
   size_t grows = place + size > content.size() ? place + size - content.size() : 0;
   size_t room = capacity > used ? capacity - used : 0;
   *put = size;
-  if (grows > room) *put = place + room > content.size() ? place + room - content.size() : 0;
+  // What fits: the file may reach its size and the room left, from `place` on.
+  if (grows > room) *put = content.size() + room > place ? content.size() + room - place : 0;
   *put = std::min(*put, size);
   if (content.size() < place + *put) content.resize(place + *put);
   content.replace(place, *put, bytes, *put);
