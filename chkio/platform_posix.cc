@@ -238,8 +238,9 @@ class PosixPlatform final : public Platform {
     std::thread* made = nullptr;
     try {
       made = new std::thread(body, context);
-    } catch (const std::system_error&) {
-      // The system gave no thread.
+    } catch (const std::exception&) {
+      // The system gave no thread (std::system_error), or no memory for
+      // its handle (std::bad_alloc).
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     *thread = made;
