@@ -396,11 +396,20 @@ long ReadJudgeFile(JudgeFile& file, char* buffer, size_t size, std::string* erro
       if (AwaitStop()) return -2;
       continue;
     }
-    // An empty read that succeeds is the end: of a file, of a console
-    // (Ctrl-Z), and of a pipe too, which wine reports so once its writer is
-    // gone (Windows fails the read with ERROR_BROKEN_PIPE instead). Reading
-    // on would wait for ever at full speed.
-    if (ok) return 0;
+    // An empty read that succeeds is the end of a file and of a console
+    // (Ctrl-Z). On a pipe it is a writer's empty write, after which the
+    // read goes on, or the end, which wine reports so once its writer is
+    // gone (Windows fails the read with ERROR_BROKEN_PIPE instead): the
+    // pipe itself tells which, since its end fails a look into it. Reading
+    // on at the end would wait for ever at full speed.
+    if (ok) {
+      DWORD available = 0;
+      if (!console && GetFileType(handle) == FILE_TYPE_PIPE &&
+          PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) {
+        continue;
+      }
+      return 0;
+    }
     if (failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF) return 0;
     *error = ErrorText(failure);
     return -1;
