@@ -1,5 +1,7 @@
 #include "checkjudge/verdict.h"
 
+#include <algorithm>
+
 #include "chkio/cp866.h"
 
 namespace checkjudge {
@@ -133,13 +135,15 @@ Judgement JudgeCodecheck(const ReportFacts& report) {
     english = "the largest number has " + Counted(Word(figures, 0), "character") + ", N - 1 is " +
               std::string(Word(figures, 1));
   } else if (StartsWith(line, kFound)) {
-    std::string_view error = std::string_view(report.first_error()).substr(
-        report.first_error().empty() ? 0 : kErrorMark.size());
+    // The numbers after the mark; a line kept to its last whole word may
+    // hold no more than the mark, or less.
+    std::string_view error = std::string_view(report.first_error());
+    error.remove_prefix(std::min(error.size(), kErrorMark.size()));
     std::string numbers = std::string(Word(error, 0));
     if (!Word(error, 1).empty()) numbers += " and " + std::string(Word(error, 1));
     std::string_view count = Word(std::string_view(line).substr(kFound.size), 0);
-    english = Counted(count, "error line") + " (numbers one digit apart), " +
-              (count == "1" ? "" : "the first ") + numbers;
+    english = Counted(count, "error line") + " (numbers one digit apart)";
+    if (!numbers.empty()) english += std::string(", ") + (count == "1" ? "" : "the first ") + numbers;
   }
   return Make(Verdict::kWrongAnswer, english, line);
 }

@@ -82,6 +82,12 @@ TEST(Judge, MapsEveryOutcomeToItsVerdict) {
                       C(chkio::Cp866(u8"Обнаружено 1 ошибок! Тест не пройден.\r\n"))),
        Verdict::kWrongAnswer,
        "wrong answer: 1 error line (numbers one digit apart), -5: Обнаружено 1 ошибок! Тест не"},
+      // An error line too long to keep holds no whole number to show.
+      {Ran(false, kCodeHead + " --- ERROR --- " + std::string(170, '9') + " 1 \r\n" +
+                      C(chkio::Cp866(u8"Обнаружено 1 ошибок! Тест не пройден.\r\n"))),
+       Verdict::kWrongAnswer,
+       "wrong answer: 1 error line (numbers one digit apart): Обнаружено 1 ошибок! Тест не "
+       "пройден."},
       {Ran(false, C(chkio::Cp866(u8"Число строк файла отлично от требуемого! Тест не пройден.\r\n"))),
        Verdict::kWrongAnswer,
        "wrong answer: the number of lines is not the one the input asks for: Число строк файла "
