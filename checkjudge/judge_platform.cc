@@ -5,14 +5,9 @@
 #include <vector>
 
 #if !defined(_WIN32)
-#include <pthread.h>
-#include <signal.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #endif
 
 #include "checkjudge/line_ends.h"
@@ -102,7 +97,14 @@ struct JudgePlatform::ReadAhead {
   bool thread_waits = false;   // under the mutex
   bool stopping = false;
   size_t at = 0;      // the checker's place in the block it reads
-  std::thread thread;
+  chkio::Platform::Thread thread = nullptr;
+  Stream* stream = nullptr;  // what the thread reads, and how
+  bool raw = false;
+
+  static void Body(void* context) {
+    auto* ahead = static_cast<ReadAhead*>(context);
+    ahead->Run(*ahead->stream, ahead->raw);
+  }
 
   void Run(Stream& stream, bool raw) {
     for (;;) {
@@ -131,23 +133,15 @@ struct JudgePlatform::ReadAhead {
 };
 
 bool JudgePlatform::StartReadAhead(Stream& stream) {
+  // A thread of the platform's, which takes no signal.
   auto ahead = std::make_unique<ReadAhead>();
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  bool started = false;
-  try {
-    ReadAhead* reading = ahead.get();
-    bool raw = raw_;
-    ahead->thread = std::thread([reading, &stream, raw] { reading->Run(stream, raw); });
-    started = true;
-  } catch (const std::system_error&) {
-    // The system gave no thread: the file is read in place.
+  ahead->stream = &stream;
+  ahead->raw = raw_;
+  if (!inner_.StartThread(&ReadAhead::Body, ahead.get(), &ahead->thread)) {
+    return false;  // the file is read in place
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  if (started) stream.ahead = std::move(ahead);
-  return started;
+  stream.ahead = std::move(ahead);
+  return true;
 }
 
 void JudgePlatform::StopReadAhead(Stream& stream) {
@@ -157,7 +151,7 @@ void JudgePlatform::StopReadAhead(Stream& stream) {
     stream.ahead->stopping = true;
   }
   stream.ahead->took_one.notify_one();
-  stream.ahead->thread.join();
+  inner_.JoinThread(stream.ahead->thread);
   stream.ahead.reset();
 }
 
