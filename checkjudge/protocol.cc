@@ -1,5 +1,6 @@
 #include "checkjudge/protocol.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -143,10 +144,10 @@ std::string TestlibResultFile(Verdict verdict, std::string_view message, size_t 
   if (!message.empty() && message.back() == '\n') message.remove_suffix(1);
   size_t room = limit > head.size() + tail.size() ? limit - head.size() - tail.size() : 0;
   std::string file;
-  // Made once at its final size: a message near a large limit is not
-  // copied again as the file grows.
-  size_t text = TestlibXmlSize(message);
-  file.reserve(head.size() + (text < room ? text : room) + tail.size());
+  // Made at about its final size (windows-1251 takes a Cyrillic letter in
+  // one byte where UTF-8 takes two): a message near a large limit is not
+  // copied again and again as the file grows.
+  file.reserve(head.size() + std::min(message.size(), room) + tail.size());
   file = head;
   ForEachTestlibPiece(message, [&](std::string_view piece) {
     if (piece.size() > room) return false;
