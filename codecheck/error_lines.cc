@@ -131,13 +131,15 @@ struct KeyText {
   uint64_t rest = 0;
 };
 
+// A key of more digits than that (a work file changed while it was read)
+// gives its last Length digits.
 template <int Length>
 KeyText TextOf(uint64_t key) {
+  uint64_t low = EightDigitsText(static_cast<uint32_t>(key % 100000000));
   if constexpr (Length <= 8) {
-    return {EightDigitsText(static_cast<uint32_t>(key)) >> (8 * (8 - Length)), 0};
+    return {low >> (8 * (8 - Length)), 0};
   } else {
-    uint64_t low = EightDigitsText(static_cast<uint32_t>(key % 100000000));
-    uint64_t lead = key / 100000000;
+    uint64_t lead = key / 100000000 % (Length == 9 ? 10 : 100);
     if constexpr (Length == 9) return {('0' + lead) | low << 8, low >> 56};
     return {('0' + lead / 10) | ('0' + lead % 10) << 8 | low << 16, low >> 48};
   }

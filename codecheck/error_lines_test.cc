@@ -71,5 +71,31 @@ TEST(ErrorLines, AreWholeAndInOrderWhereverABlockEnds) {
   }
 }
 
+TEST(ErrorLines, GiveTheLastDigitsOfAKeyTooLongForItsLength) {
+  // A key longer than its records (a work file changed while it was read)
+  // is written by its last digits, never read past the digit tables.
+  const struct {
+    int length;
+    uint64_t earlier, later;
+    const char* line;
+  } cases[] = {
+      {3, 12345, 7, " --- ERROR --- 345 007 \r\n"},
+      {8, 4123456789, 99999999999, " --- ERROR --- 23456789 99999999 \r\n"},
+      {9, 98765432101, 1, " --- ERROR --- 765432101 000000001 \r\n"},
+      {10, 18446744073709551615u, 123456789012, " --- ERROR --- 3709551615 3456789012 \r\n"},
+  };
+  for (const auto& c : cases) {
+    testsupport::MemoryPlatform platform;
+    chkio::SetPlatform(&platform);
+    chkio::PendingFailure = 0;
+    chkio::CreateReport("res.txt");
+    ReportPair(c.length, c.earlier, c.later);
+    EXPECT_EQ(chkio::CloseReport(), 0);
+    EXPECT_EQ(platform.files["res.txt"], c.line) << c.length;
+    chkio::SetPlatform(nullptr);
+    chkio::ResetReport();
+  }
+}
+
 }  // namespace
 }  // namespace codecheck
