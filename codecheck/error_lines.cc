@@ -150,8 +150,10 @@ KeyText TextOf(uint64_t key) {
 // met in three buckets or more, as in every group of a dense answer.
 template <int Length>
 struct LastKey {
-  uint64_t key = ~uint64_t{0};  // no key
-  KeyText text;
+  // At first the largest key, with its own text, so that even that key
+  // (a work file changed while it was read) finds its text right.
+  uint64_t key = ~uint64_t{0};
+  KeyText text = TextOf<Length>(~uint64_t{0});
 };
 template <int Length>
 LastKey<Length> g_last_key;
