@@ -159,9 +159,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       }
     } else if (argument == "--message-limit") {
       if (!value(&text)) return Error("--message-limit needs a number of bytes");
-      unsigned long long bytes =
-          PlainNumber(text, false) && text.size() <= 12 ? std::strtoull(text.c_str(), nullptr, 10)
-                                                        : 0;
+      // Counted so that no number of digits wraps round.
+      unsigned long long bytes = 0;
+      for (char c : PlainNumber(text, false) ? text : std::string()) {
+        bytes = bytes > kLargestMessage ? bytes : bytes * 10 + static_cast<unsigned>(c - '0');
+      }
       if (bytes < kSmallestMessage || bytes > kLargestMessage) {
         return Error("--message-limit needs a number of bytes from " +
                      std::to_string(kSmallestMessage) + " to " + std::to_string(kLargestMessage));
