@@ -923,6 +923,50 @@ TEST_F(CheckjudgeTest, JudgeProgramsAnswerAsCheckjudgeDoes) {
   }
 }
 
+// preview runs the checker as each judge would and tells what that judge
+// records; its own wrong command line is no judge's error.
+TEST_F(CheckjudgeTest, PreviewTellsWhatEachJudgeRecords) {
+  if (testsupport::TestingJudgePrograms()) GTEST_SKIP() << "preview is checkjudge's own";
+  WriteFile(files_ / "input", kCodeInput);
+  WriteFile(files_ / "good", kCodeGood);
+  WriteFile(files_ / "wrong", kCodeWrong);
+  WriteFile(files_ / "answer", "2\n");
+  const struct {
+    const char* judge;
+    std::string output, verdict;
+  } cases[] = {
+      {"hydro", "good", "\"verdict\":\"Accepted\""},
+      {"hydro", "wrong", "\"verdict\":\"Wrong Answer\""},
+      {"libreoj", "good", "\"verdict\":\"Accepted\""},
+      {"uoj", "wrong", "\"verdict\":\"Wrong Answer\""},
+      {"hustoj", "good", "\"verdict\":\"Accepted\""},
+      {"qduoj", "wrong", "\"verdict\":\"Wrong Answer\""},
+      {"kattis", "good", "\"verdict\":\"AC\""},
+  };
+  for (const auto& c : cases) {
+    ChildResult result = testsupport::RunCheckjudge(
+        CHECKJUDGE_PATH,
+        {"preview", c.judge, "codecheck", "--json", files_ / "input", files_ / c.output,
+         files_ / "answer"},
+        Options());
+    EXPECT_EQ(result.exit_code, 0) << c.judge << result.error_output;
+    EXPECT_EQ(result.output.rfind("{" + c.verdict, 0), 0u) << c.judge << ": " << result.output;
+    EXPECT_TRUE(testsupport::IsValidUtf8(result.output));
+  }
+  ChildResult text = testsupport::RunCheckjudge(
+      CHECKJUDGE_PATH, {"preview", "dmoj", "codecheck", files_ / "input", files_ / "good"},
+      Options());
+  EXPECT_EQ(text.output.rfind("judge: DMOJ", 0), 0u) << text.output;
+  EXPECT_NE(text.output.find("\n--- the contestant sees ---\nno two numbers differ in one digit"),
+            std::string::npos)
+      << text.output;
+  ChildResult wrong = testsupport::RunCheckjudge(CHECKJUDGE_PATH,
+                                                 {"preview", "nobody", "codecheck", "in", "out"},
+                                                 Options());
+  EXPECT_EQ(wrong.exit_code, 2);
+  EXPECT_EQ(wrong.error_output.rfind("judge error: unknown judge 'nobody'", 0), 0u);
+}
+
 // For the judge programs, too: their own first word is the judge's.
 TEST_F(CheckjudgeTest, HelpAndVersionCountOnlyAlone) {
   testsupport::ChildOptions child = Options();
