@@ -826,9 +826,9 @@ JudgeView PreviewKattis(const CheckerRun& run) {
   const auto judge_error = [&](const std::string& reason) {
     return View("JE", std::nullopt, "", any ? reason + "\n" + feedback : reason);
   };
-  if (run.exit_code < 0) return judge_error("output validator crashed, status " + Number(-run.exit_code));
+  if (run.exit_code < 0) return judge_error("output validator checkjudge crashed, status " + Number(-run.exit_code));
   if (run.exit_code != 42 && run.exit_code != 43)
-    return judge_error("output validator exited with status " + Number(run.exit_code));
+    return judge_error("output validator checkjudge exited with status " + Number(run.exit_code));
   const bool score_file = File(run, "score.txt") != nullptr;
   if (run.exit_code == 43) {
     if (score_file) return View("JE", std::nullopt, "", "validator produced \"score.txt\" on a WA verdict");
@@ -837,7 +837,7 @@ JudgeView PreviewKattis(const CheckerRun& run) {
   if (score_file)
     return View("JE", std::nullopt, "",
                 "validator produced \"score.txt\" but problem does not have custom scoring activated");
-  return View("AC", std::nullopt, "", feedback);
+  return View("AC", std::nullopt, "", "");
 }
 
 JudgeView PreviewPc2(const CheckerRun& run) {
@@ -1003,10 +1003,14 @@ std::string PythonStrip(std::string_view valid) {
 }
 
 // _sanitize_message: no control character but TAB, and no code point from
-// U+007F to U+00BF; '%' doubled.
-std::optional<std::string> CmsSanitize(std::string_view valid) {
-  for (const uint32_t c : CodePoints(valid))
-    if (c <= 0x08 || (c >= 0x0A && c <= 0x1F) || (c >= 0x7F && c <= 0xBF)) return std::nullopt;
+// U+007F to U+00BF; '%' doubled. `refused` gets the first one refused.
+std::optional<std::string> CmsSanitize(std::string_view valid, uint32_t* refused) {
+  for (const uint32_t c : CodePoints(valid)) {
+    if (c <= 0x08 || (c >= 0x0A && c <= 0x1F) || (c >= 0x7F && c <= 0xBF)) {
+      *refused = c;
+      return std::nullopt;
+    }
+  }
   std::string out;
   for (const char c : valid) {
     out += c;
@@ -1018,25 +1022,31 @@ std::optional<std::string> CmsSanitize(std::string_view valid) {
 JudgeView PreviewCms(const CheckerRun& run) {
   const auto failed = [](const std::string& why) { return View("Evaluation failed", std::nullopt, "", why); };
   if (run.exit_code != 0) return failed("Sandbox failed during checker step.");
-  if (!IsUtf8(run.standard_output)) return failed("Invalid output from checker: Cannot decode the outcome.");
-  if (!IsUtf8(run.standard_error)) return failed("Invalid output from checker: Cannot decode the text.");
+  if (!IsUtf8(run.standard_output)) return failed("Cannot decode the outcome.");
+  if (!IsUtf8(run.standard_error)) return failed("Cannot decode the text.");
+  uint32_t refused = 0;
+  const auto refusal = [&] {
+    char text[48];
+    std::snprintf(text, sizeof text, "Invalid character in outcome: 0x%02x", static_cast<unsigned>(refused));
+    return failed(text);
+  };
   const std::vector<std::string> out_lines = PythonLines(run.standard_output);
   const std::vector<std::string> err_lines = PythonLines(run.standard_error);
   const std::string outcome_text = PythonStrip(out_lines.empty() ? "" : out_lines[0]);
-  std::optional<std::string> text = CmsSanitize(PythonStrip(err_lines.empty() ? "" : err_lines[0]));
-  if (!text) return failed("Invalid output from checker: Invalid character in outcome");
+  std::optional<std::string> text = CmsSanitize(PythonStrip(err_lines.empty() ? "" : err_lines[0]), &refused);
+  if (!text) return refusal();
   std::string admin;
   bool has_admin = false;
   for (size_t i = 1; i < err_lines.size(); ++i) {
     const std::string line = PythonStrip(err_lines[i]);
     if (!StartsWith(line, "ADMIN_MESSAGE:")) continue;
-    const std::optional<std::string> part = CmsSanitize(PythonStrip(std::string_view(line).substr(14)));
-    if (!part) return failed("Invalid output from checker: Invalid character in outcome");
+    const std::optional<std::string> part = CmsSanitize(PythonStrip(std::string_view(line).substr(14)), &refused);
+    if (!part) return refusal();
     admin = has_admin ? admin + " " + *part : *part;
     has_admin = true;
   }
   const std::optional<double> outcome = DecimalNumber(outcome_text);
-  if (!outcome) return failed("Invalid output from checker: Outcome is not a float.");
+  if (!outcome) return failed("Outcome is not a float.");
   if (StartsWith(*text, "translate:")) {
     const std::string key = PythonStrip(std::string_view(*text).substr(10));
     if (key == "success") *text = "Output is correct";
