@@ -3,14 +3,20 @@
 // file's head names the code), and the model must derive the same.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "checkjudge/preview.h"
+#include "testsupport/child.h"
+#include "testsupport/files.h"
 
 namespace checkjudge {
 namespace {
@@ -102,9 +108,123 @@ TEST_P(JudgeViewsTest, PreviewGivesWhatTheJudgesOwnCodeGives) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Judges, JudgeViewsTest,
-                         testing::Values("hydro", "libreoj", "uoj", "dmoj", "qduoj", "hustoj", "sio2", "kattis",
-                                         "domjudge", "ejudge", "cms"));
+// The judges whose own reading code made rows.
+#define JUDGES_WITH_ROWS \
+  "hydro", "libreoj", "uoj", "dmoj", "qduoj", "hustoj", "sio2", "kattis", "domjudge", "ejudge", "cms"
+
+INSTANTIATE_TEST_SUITE_P(Judges, JudgeViewsTest, testing::Values(JUDGES_WITH_ROWS));
+
+// The rows' escapes, the other way.
+std::string Escape(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '|' || u < 0x20 || u >= 0x7F) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", u);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The answers checkjudge is run on under every judge name: each checker's
+// correct and wrong answer, codecheck's dense wrong answer (an error line a
+// number), a malformed output and a malformed input.
+struct Answer {
+  const char* name;
+  const char* checker;
+  std::string input, output;
+};
+
+std::vector<Answer> Answers() {
+  std::string dense;
+  for (int i = 1000; i < 3000; ++i) dense += std::to_string(i) + "\n";
+  const std::string code_good = "0\n19\n28\n37\n46\n55\n64\n73\n82\n91\n";
+  const std::string seg_input = "2\n1 3\n6 9\n";
+  return {
+      {"real_codecheck_correct", "codecheck", "10\n", code_good},
+      {"real_codecheck_wrong", "codecheck", "10\n", "0\n1\n28\n37\n46\n55\n64\n73\n82\n91\n"},
+      {"real_codecheck_dense", "codecheck", "2000\n", dense},
+      {"real_codecheck_malformed_output", "codecheck", "10\n", "1x\n"},
+      {"real_codecheck_malformed_input", "codecheck", "ten\n", code_good},
+      {"real_segcheck_correct", "segcheck", seg_input, "2\n6 9\n1 3\n"},
+      {"real_segcheck_wrong", "segcheck", seg_input, "2\n1 3\n2 9\n"},
+      {"real_segcheck_malformed_output", "segcheck", seg_input, "2\n1 3\n6 x\n"},
+      {"real_segcheck_malformed_input", "segcheck", "2\n1 3\n6 x\n", "2\n6 9\n1 3\n"},
+  };
+}
+
+bool KattisFamily(const std::string& judge) { return judge == "kattis" || judge == "domjudge" || judge == "pc2"; }
+
+// checkjudge run as `judge` calls its checker, and what the run left.
+CheckerRun RunAs(const std::string& judge, const Answer& answer) {
+  testsupport::TempDir files, tmp;
+  const std::string input = files / "input", output = files / "output", jury = files / "answer";
+  const std::string feedback = files / "feedback";
+  std::filesystem::create_directory(feedback);
+  testsupport::WriteFile(input, answer.input);
+  testsupport::WriteFile(output, answer.output);
+  testsupport::WriteFile(jury, "the jury's answer\n");
+  std::vector<std::string> arguments = {judge, answer.checker};
+  if (std::string(answer.checker) == "segcheck") arguments.insert(arguments.end(), {"--test", "1"});
+  testsupport::ChildOptions child;
+  child.directory = files.path();
+  child.environment = {"TMPDIR=" + tmp.path(), "EJUDGE_TEST_NUM"};
+  if (judge == "pcms2") {
+    arguments.insert(arguments.end(), {input, output, jury, files / "result.xml", "-appes"});
+  } else if (KattisFamily(judge)) {
+    arguments.insert(arguments.end(), {input, jury, feedback + "/"});
+    child.input_file = output;
+  } else if (judge == "qduoj") {
+    arguments.insert(arguments.end(), {input, output});
+  } else if (judge == "cms" || judge == "hustoj") {
+    arguments.insert(arguments.end(), {input, jury, output});
+  } else {
+    arguments.insert(arguments.end(), {input, output, jury});
+  }
+  const testsupport::ChildResult result = testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments, child);
+  CheckerRun run;
+  run.exit_code = result.signal != 0 ? -result.signal : result.exit_code;
+  run.standard_output = result.output;
+  run.standard_error = result.error_output;
+  for (const std::string& name : testsupport::ListDirectory(feedback))
+    run.files[name] = testsupport::ReadFile(feedback + "/" + name);
+  if (testsupport::Exists(files / "result.xml")) run.files["result.xml"] = testsupport::ReadFile(files / "result.xml");
+  return run;
+}
+
+// checkjudge's real runs under each judge name, read by PreviewJudge, give
+// the verdict that judge's own code gave the same run. With
+// JUDGE_VIEWS_RUNS=DIR the runs are also written there, one JUDGE.runs.tsv
+// a judge, for the judges' code to derive the rows from.
+TEST(JudgeViewsRealRunsTest, PreviewOfCheckjudgesRunGivesTheRowsVerdict) {
+  SKIP_WITHOUT_CHILDREN();
+  const char* dump = std::getenv("JUDGE_VIEWS_RUNS");
+  for (const char* judge : {JUDGES_WITH_ROWS}) {
+    std::map<std::string, std::string> verdicts;
+    for (const Row& row : ReadRows(judge)) verdicts[row.name] = row.expected.verdict;
+    std::string runs;
+    for (const Answer& answer : Answers()) {
+      SCOPED_TRACE(std::string(judge) + " " + answer.name);
+      const CheckerRun run = RunAs(judge, answer);
+      std::string files;
+      for (const auto& [name, content] : run.files) files += (files.empty() ? "" : "|") + name + "=" + Escape(content);
+      runs += std::string(answer.name) + "\t" + std::to_string(run.exit_code) + "\t" + Escape(run.standard_output) +
+              "\t" + Escape(run.standard_error) + "\t" + files + "\n";
+      if (dump) continue;
+      ASSERT_TRUE(verdicts.count(answer.name)) << "no row";
+      EXPECT_EQ(PreviewJudge(judge, run).verdict, verdicts[answer.name]);
+    }
+    if (dump) testsupport::WriteFile(std::string(dump) + "/" + judge + ".runs.tsv", runs);
+  }
+}
 
 }  // namespace
 }  // namespace checkjudge
