@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-
 #include <fstream>
 #include <map>
 #include <optional>
@@ -30,9 +29,12 @@ std::string Unescape(const std::string& text) {
       continue;
     }
     const char c = text[++i];
-    if (c == 't') out += '\t';
-    else if (c == 'n') out += '\n';
-    else if (c == 'r') out += '\r';
+    if (c == 't')
+      out += '\t';
+    else if (c == 'n')
+      out += '\n';
+    else if (c == 'r')
+      out += '\r';
     else if (c == 'x' && i + 2 < text.size()) {
       out += static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
       i += 2;
@@ -109,8 +111,9 @@ TEST_P(JudgeViewsTest, PreviewGivesWhatTheJudgesOwnCodeGives) {
 }
 
 // The judges whose own reading code made rows.
-#define JUDGES_WITH_ROWS \
-  "hydro", "libreoj", "uoj", "dmoj", "qduoj", "hustoj", "sio2", "kattis", "domjudge", "ejudge", "cms"
+#define JUDGES_WITH_ROWS                                                                        \
+  "hydro", "libreoj", "uoj", "dmoj", "qduoj", "hustoj", "sio2", "kattis", "domjudge", "ejudge", \
+      "cms"
 
 INSTANTIATE_TEST_SUITE_P(Judges, JudgeViewsTest, testing::Values(JUDGES_WITH_ROWS));
 
@@ -119,10 +122,14 @@ std::string Escape(const std::string& bytes) {
   std::string out;
   for (const char c : bytes) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '\\') out += "\\\\";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
     else if (c == '|' || u < 0x20 || u >= 0x7F) {
       char hex[5];
       std::snprintf(hex, sizeof hex, "\\x%02x", u);
@@ -161,7 +168,9 @@ std::vector<Answer> Answers() {
   };
 }
 
-bool KattisFamily(const std::string& judge) { return judge == "kattis" || judge == "domjudge" || judge == "pc2"; }
+bool KattisFamily(const std::string& judge) {
+  return judge == "kattis" || judge == "domjudge" || judge == "pc2";
+}
 
 // checkjudge run as `judge` calls its checker, and what the run left.
 CheckerRun RunAs(const std::string& judge, const Answer& answer) {
@@ -189,14 +198,16 @@ CheckerRun RunAs(const std::string& judge, const Answer& answer) {
   } else {
     arguments.insert(arguments.end(), {input, output, jury});
   }
-  const testsupport::ChildResult result = testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments, child);
+  const testsupport::ChildResult result =
+      testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments, child);
   CheckerRun run;
   run.exit_code = result.signal != 0 ? -result.signal : result.exit_code;
   run.standard_output = result.output;
   run.standard_error = result.error_output;
   for (const std::string& name : testsupport::ListDirectory(feedback))
     run.files[name] = testsupport::ReadFile(feedback + "/" + name);
-  if (testsupport::Exists(files / "result.xml")) run.files["result.xml"] = testsupport::ReadFile(files / "result.xml");
+  if (testsupport::Exists(files / "result.xml"))
+    run.files["result.xml"] = testsupport::ReadFile(files / "result.xml");
   return run;
 }
 
@@ -215,9 +226,10 @@ TEST(JudgeViewsRealRunsTest, PreviewOfCheckjudgesRunGivesTheRowsVerdict) {
       SCOPED_TRACE(std::string(judge) + " " + answer.name);
       const CheckerRun run = RunAs(judge, answer);
       std::string files;
-      for (const auto& [name, content] : run.files) files += (files.empty() ? "" : "|") + name + "=" + Escape(content);
-      runs += std::string(answer.name) + "\t" + std::to_string(run.exit_code) + "\t" + Escape(run.standard_output) +
-              "\t" + Escape(run.standard_error) + "\t" + files + "\n";
+      for (const auto& [name, content] : run.files)
+        files += (files.empty() ? "" : "|") + name + "=" + Escape(content);
+      runs += std::string(answer.name) + "\t" + std::to_string(run.exit_code) + "\t" +
+              Escape(run.standard_output) + "\t" + Escape(run.standard_error) + "\t" + files + "\n";
       if (dump) continue;
       ASSERT_TRUE(verdicts.count(answer.name)) << "no row";
       EXPECT_EQ(PreviewJudge(judge, run).verdict, verdicts[answer.name]);
