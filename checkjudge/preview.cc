@@ -391,6 +391,50 @@ std::string XmlText(std::string_view s) {
   return out;
 }
 
+// Code page 1251's upper half from 0x80 to 0xBF (0xC0 up is U+0410 up);
+// 0x98 has no character, and decodes as U+FFFD, as Java's decoder has it.
+constexpr uint16_t kCp1251[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
+    0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
+    0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
+    0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
+    0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+
+// An XML file as UTF-8, decoded by its declaration's encoding as the
+// judges' XML parsers do: windows-1251, or UTF-8 (the default), which must
+// then be valid; nothing for another encoding or invalid UTF-8.
+std::optional<std::string> XmlAsUtf8(const std::string& xml) {
+  std::string encoding = "utf-8";
+  if (StartsWith(xml, "<?xml")) {
+    const size_t end = xml.find("?>");
+    const size_t at = xml.find("encoding", 0);
+    if (end != std::string::npos && at != std::string::npos && at < end) {
+      const size_t quote = xml.find_first_of("\"'", at);
+      const size_t close =
+          quote == std::string::npos ? std::string::npos : xml.find(xml[quote], quote + 1);
+      if (close != std::string::npos && close < end)
+        encoding = Lower(xml.substr(quote + 1, close - quote - 1));
+    }
+  }
+  if (encoding == "utf-8" || encoding == "utf8") {
+    if (!IsUtf8(xml)) return std::nullopt;
+    return xml;
+  }
+  if (encoding != "windows-1251" && encoding != "cp1251") return std::nullopt;
+  std::string out;
+  for (const char c : xml) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x80)
+      out += c;
+    else if (u < 0xC0)
+      AppendUtf8(out, kCp1251[u - 0x80]);
+    else
+      AppendUtf8(out, 0x0410 + (u - 0xC0));
+  }
+  return out;
+}
+
 // testlib's -appes result: <result outcome = "..." [points = "..."]>text</result>.
 struct AppesResult {
   std::map<std::string, std::string> attributes;
@@ -429,7 +473,8 @@ JudgeView PreviewPcms2(const CheckerRun& run) {
   // not the XML: nothing to show.
   const std::string* file = ResultFile(run);
   if (!file) return Both("Check Failed", std::nullopt, std::string(CTrim(run.standard_error)));
-  const std::optional<AppesResult> result = ParseAppes(*file);
+  const std::optional<std::string> xml = XmlAsUtf8(*file);
+  const std::optional<AppesResult> result = xml ? ParseAppes(*xml) : std::nullopt;
   if (!result || !result->attributes.count("outcome"))
     return Both("Check Failed", std::nullopt, "");
   const std::string& outcome = result->attributes.at("outcome");
@@ -918,7 +963,8 @@ JudgeView PreviewKattis(const CheckerRun& run) {
 JudgeView PreviewPc2(const CheckerRun& run) {
   // The PC^2 validator interface, when the checker left a result file.
   if (const std::string* file = ResultFile(run)) {
-    const std::optional<AppesResult> result = ParseAppes(*file);
+    const std::optional<std::string> xml = XmlAsUtf8(*file);
+    const std::optional<AppesResult> result = xml ? ParseAppes(*xml) : std::nullopt;
     if (!result || !result->attributes.count("outcome"))
       return View("Validator Error", std::nullopt, "", "");
     const std::string& outcome = result->attributes.at("outcome");
@@ -1220,16 +1266,21 @@ std::string JudgeViewJson(const JudgeView& view) {
   preview_detail::AppendJsonString(out, view.verdict);
   out += ",\"score\":";
   if (view.score) {
-    // The shortest form that reads back the same, whole numbers as such.
-    char number[32];
-    if (std::floor(*view.score) == *view.score && std::fabs(*view.score) < 1e15) {
-      std::snprintf(number, sizeof number, "%.0f", *view.score);
-    } else {
-      for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(number, sizeof number, "%.*g", precision, *view.score);
-        if (std::strtod(number, nullptr) == *view.score) break;
+    // Whole numbers as digits, others as plain decimals.
+    char number[64];
+    const double score = *view.score;
+    bool plain = false;
+    if (std::floor(score) == score && std::fabs(score) < 1e15) {
+      std::snprintf(number, sizeof number, "%.0f", score);
+      plain = true;
+    } else if (std::fabs(score) < 1e15) {
+      // The fewest places that read back the same.
+      for (int places = 1; places <= 20 && !plain; ++places) {
+        std::snprintf(number, sizeof number, "%.*f", places, score);
+        plain = std::strtod(number, nullptr) == score;
       }
     }
+    if (!plain) std::snprintf(number, sizeof number, "%.17g", score);
     out += std::isfinite(*view.score) ? number : "null";
   } else {
     out += "null";

@@ -105,6 +105,12 @@ TEST(PreviewTest, Pcms2ReadsTheAppesResultFile) {
        WithFile(Ran(3, see), "result.xml",
                 std::string(head) + "<result outcome = \"fail\">no</result>\n"),
        "Check Failed", std::nullopt, "no"},
+      // The text in the encoding the declaration names.
+      {"pcms2",
+       WithFile(Ran(1, see), "result.xml",
+                std::string(head) +
+                    "<result outcome = \"wrong-answer\">\xD2\xE5\xF1\xF2 \xB9</result>\n"),
+       "Wrong Answer", 0, "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82 \xE2\x84\x96"},
       // No result file, or one that is not the XML: the checker failed.
       {"pcms2", Ran(-6, "crashed\n"), "Check Failed", std::nullopt, "crashed"},
       {"pcms2", WithFile(Ran(1, see), "result.xml", "wrong answer x"), "Check Failed", std::nullopt,
@@ -152,6 +158,8 @@ TEST(PreviewTest, JsonHasTheFourKeysAndIsValidUtf8) {
   EXPECT_NE(JudgeViewJson(view).find("\"score\":100,"), std::string::npos);
   view.score = 1.0 / 3;
   EXPECT_NE(JudgeViewJson(view).find("\"score\":0.3333333333333333,"), std::string::npos);
+  view.score = 0.00001;
+  EXPECT_NE(JudgeViewJson(view).find("\"score\":0.00001,"), std::string::npos);
 }
 
 }  // namespace
