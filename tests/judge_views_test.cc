@@ -9,7 +9,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,11 +45,11 @@ std::string Unescape(const std::string& text) {
 }
 
 std::vector<std::string> Split(const std::string& line, char separator) {
-  std::vector<std::string> fields;
-  std::string field;
-  std::istringstream in(line);
-  while (std::getline(in, field, separator)) fields.push_back(field);
-  if (!line.empty() && line.back() == separator) fields.emplace_back();
+  std::vector<std::string> fields(1);
+  for (const char c : line) {
+    if (c == separator) fields.emplace_back();
+    else fields.back() += c;
+  }
   return fields;
 }
 
@@ -81,7 +80,7 @@ std::vector<Row> ReadRows(const std::string& judge) {
         row.run.files[item.substr(0, equals)] = Unescape(item.substr(equals + 1));
       }
     }
-    row.expected.verdict = f[5];
+    row.expected.verdict = Unescape(f[5]);
     if (!f[6].empty()) row.expected.score = std::strtod(f[6].c_str(), nullptr);
     row.expected.contestant = Unescape(f[7]);
     row.expected.jury = Unescape(f[8]);
@@ -111,9 +110,9 @@ TEST_P(JudgeViewsTest, PreviewGivesWhatTheJudgesOwnCodeGives) {
 }
 
 // The judges whose own reading code made rows.
-#define JUDGES_WITH_ROWS                                                                        \
-  "hydro", "libreoj", "uoj", "dmoj", "qduoj", "hustoj", "sio2", "kattis", "domjudge", "ejudge", \
-      "cms"
+#define JUDGES_WITH_ROWS                                                                     \
+  "hydro", "libreoj", "uoj", "dmoj", "qduoj", "hustoj", "sio2", "kattis", "domjudge", "pc2", \
+      "ejudge", "cms"
 
 INSTANTIATE_TEST_SUITE_P(Judges, JudgeViewsTest, testing::Values(JUDGES_WITH_ROWS));
 
