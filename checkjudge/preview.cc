@@ -601,42 +601,43 @@ JudgeView PreviewLibreoj(const CheckerRun& run) {
   const std::string message =
       DecodeLossy(std::string_view(run.standard_error).substr(0, 256), Lossy::kMaximalSubpart);
   const std::string friendly = message.empty() ? "(empty)" : message;
-  const auto leading_number = [](std::string_view s) -> std::optional<long long> {
+  // The digits /(\d+)/ takes at the start of `s`.
+  const auto leading_digits = [](std::string_view s) {
     size_t digits = 0;
     while (digits < s.size() && std::isdigit(static_cast<unsigned char>(s[digits]))) ++digits;
-    if (digits == 0) return std::nullopt;
-    return std::atoll(std::string(s.substr(0, digits)).c_str());
+    return std::string(s.substr(0, digits));
   };
   const auto failed = [&](const std::string& text) { return Both("JudgementFailed", 0, text); };
-  const auto scored = [&](long long score) {
+  const auto scored = [&](double score) {
     const char* verdict = score == 100 ? "Accepted"
                           : score == 0 ? "WrongAnswer"
                                        : "PartiallyCorrect";
-    return Both(verdict, static_cast<double>(score), message);
+    return Both(verdict, score, message);
+  };
+  // parseInt of the digits, which must lie within 0..`most`.
+  const auto parsed = [&](const std::string& digits, double most, double divisor) {
+    const double score = std::strtod(digits.c_str(), nullptr);
+    if (score > most)
+      return failed("Got invalid score " + digits + " from testlib's message: " + friendly);
+    return scored(std::floor(score / divisor));
   };
   if (StartsWith(message, "ok")) return scored(100);
   if (StartsWith(message, "wrong answer") || StartsWith(message, "wrong output format"))
     return scored(0);
   if (StartsWith(message, "points")) {
-    const std::optional<long long> score = StartsWith(message, "points ")
-                                               ? leading_number(std::string_view(message).substr(7))
-                                               : std::nullopt;
-    if (!score) return failed("Couldn't parse testlib's message: " + friendly);
-    if (*score > 100)
-      return failed("Got invalid score " + Number(*score) + " from testlib's message: " + friendly);
-    return scored(*score);
+    const std::string digits =
+        StartsWith(message, "points ") ? leading_digits(std::string_view(message).substr(7)) : "";
+    if (digits.empty()) return failed("Couldn't parse testlib's message: " + friendly);
+    return parsed(digits, 100, 1);
   }
   if (StartsWith(message, "partially correct")) {
-    const std::optional<long long> score =
-        StartsWith(message, "partially correct (")
-            ? leading_number(std::string_view(message).substr(19))
-            : std::nullopt;
-    const size_t after = 19 + (score ? Number(*score).size() : 0);
-    if (!score || after >= message.size() || message[after] != ')')
+    const std::string digits = StartsWith(message, "partially correct (")
+                                   ? leading_digits(std::string_view(message).substr(19))
+                                   : "";
+    const size_t after = 19 + digits.size();
+    if (digits.empty() || after >= message.size() || message[after] != ')')
       return failed("Couldn't parse testlib's message: " + friendly);
-    if (*score > 200)
-      return failed("Got invalid score " + Number(*score) + " from testlib's message: " + friendly);
-    return scored(*score / 2);
+    return parsed(digits, 200, 2);
   }
   if (StartsWith(message, "FAIL")) return failed(message);
   return failed("Couldn't parse testlib's message: " + friendly);
