@@ -907,6 +907,9 @@ std::string DomjudgePrintable(std::string_view text) {
   return out;
 }
 
+// The team sees its message only on sample tests, and only where the
+// contest shows sample runs (show_sample_output); the jury sees the
+// judge message with the validator's own output after it.
 JudgeView PreviewDomjudge(const CheckerRun& run) {
   if (run.exit_code != 42 && run.exit_code != 43) {
     const std::string code =
@@ -931,7 +934,8 @@ JudgeView PreviewDomjudge(const CheckerRun& run) {
 
 JudgeView PreviewKattis(const CheckerRun& run) {
   // problemtools' _get_feedback: every non-empty file, headed by its name,
-  // read with errors='replace', at most 128 Ki characters each.
+  // read with errors='replace', at most 128 Ki characters each; in name
+  // order here, in the directory's order there. The team is shown nothing.
   std::string feedback;
   bool any = false;
   for (const auto& [name, content] : run.files) {
