@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -47,8 +48,10 @@ std::string Unescape(const std::string& text) {
 std::vector<std::string> Split(const std::string& line, char separator) {
   std::vector<std::string> fields(1);
   for (const char c : line) {
-    if (c == separator) fields.emplace_back();
-    else fields.back() += c;
+    if (c == separator)
+      fields.emplace_back();
+    else
+      fields.back() += c;
   }
   return fields;
 }
@@ -234,6 +237,42 @@ TEST(JudgeViewsRealRunsTest, PreviewOfCheckjudgesRunGivesTheRowsVerdict) {
       EXPECT_EQ(PreviewJudge(judge, run).verdict, verdicts[answer.name]);
     }
     if (dump) testsupport::WriteFile(std::string(dump) + "/" + judge + ".runs.tsv", runs);
+  }
+}
+
+// The judges of testlib's convention, whose invoking code is not public:
+// checkjudge's runs read by their model give each answer its verdict.
+TEST(JudgeViewsRealRunsTest, TheTestlibConventionsReadEachAnswersVerdict) {
+  SKIP_WITHOUT_CHILDREN();
+  const struct {
+    const char* judge;
+    const char* accepted;
+    const char* wrong;
+    const char* presentation;
+    const char* fail;
+  } judges[] = {
+      {"testlib", "accepted", "wrong-answer", "presentation-error", "fail"},
+      {"polygon", "OK", "WRONG_ANSWER", "PRESENTATION_ERROR", "FAILED"},
+      {"contester", "Accepted", "Wrong Answer", "Presentation Error", "Check Failed"},
+      {"pcms2", "Accepted", "Wrong Answer", "Presentation Error", "Check Failed"},
+  };
+  for (const auto& judge : judges) {
+    for (const Answer& answer : Answers()) {
+      SCOPED_TRACE(std::string(judge.judge) + " " + answer.name);
+      const std::string name = answer.name;
+      const auto ends = [&](const char* end) {
+        return name.size() >= std::strlen(end) &&
+               name.compare(name.size() - std::strlen(end), std::string::npos, end) == 0;
+      };
+      const char* expected = ends("_correct")            ? judge.accepted
+                             : ends("_malformed_output") ? judge.presentation
+                             : ends("_malformed_input")  ? judge.fail
+                                                         : judge.wrong;
+      const JudgeView view = PreviewJudge(judge.judge, RunAs(judge.judge, answer));
+      EXPECT_EQ(view.verdict, expected);
+      EXPECT_FALSE(view.contestant.empty());
+      EXPECT_TRUE(testsupport::IsValidUtf8(view.contestant)) << view.contestant;
+    }
   }
 }
 
