@@ -270,8 +270,8 @@ TEST(TextReaderInterrupt, EndsAStatementOverAFileThatKeepsGrowing) {
     reader.Open("in.txt");
     reader.ReadNumber();
     reader.SkipLine();
-    IoCheck();
-    EndProgram(0);
+    IoCheck({0x1234, 0x0042});
+    EndProgram(0, {0x1234, 0x0042});
   });
   reader.Reset();  // its file was the in-memory platform's, now gone
   EXPECT_EQ(exit_code, 255);

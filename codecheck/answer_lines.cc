@@ -201,7 +201,7 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, size_t length
 
 void RecordLineAndFollowing(chkio::TextReader& reader, const chkio::TextReader::DigitLine& line,
                             DigitString& record, size_t length, int32_t* current,
-                            int32_t* line_index, int32_t count, chkio::CallSite where) {
+                            int32_t* line_index, int32_t count, chkio::Location where) {
   AssignRecord(record, line.digits, line.count, *current, static_cast<uint8_t>(length));
   CountRecordWritesAt(where);
   WriteRecord(record);

@@ -25,6 +25,6 @@ namespace codecheck {
 /// written behind the reading, counts too.
 void RecordLineAndFollowing(chkio::TextReader& reader, const chkio::TextReader::DigitLine& line,
                             DigitString& record, size_t length, int32_t* current,
-                            int32_t* line_index, int32_t count, chkio::CallSite where);
+                            int32_t* line_index, int32_t count, chkio::Location where);
 
 }  // namespace codecheck

@@ -60,7 +60,7 @@ TEST_F(AnswerLinesTest, TakesTheCommonLinesThatFollowARecordOfTenCharacters) {
     DigitString record = Text("1000000000");
     int32_t index = 0;
     CreateWorkFile("output2.txt");
-    RecordLineAndFollowing(reader, {}, record, 10, &current, &index, 100, chkio::CallSite::Here());
+    RecordLineAndFollowing(reader, {}, record, 10, &current, &index, 100, chkio::Location{0x1234, 0x0042});
     EXPECT_EQ(index, c.taken) << c.what;
     EXPECT_EQ(record.view(), c.last_text) << c.what;
     EXPECT_EQ(std::to_string(current), c.last_text) << c.what;
@@ -123,7 +123,7 @@ TEST_F(AnswerLinesTest, TakesTheCommonLinesOfEveryLengthAsTheReaderWould) {
       int32_t index = 0;
       CreateWorkFile("output2.txt");
       RecordLineAndFollowing(reader, {}, record, static_cast<size_t>(length), &current, &index,
-                             100, chkio::CallSite::Here());
+                             100, chkio::Location{0x1234, 0x0042});
       for (const std::string& line : lines) shown += line + " ";
       ASSERT_EQ(index, static_cast<int32_t>(expected)) << shown;
       EXPECT_EQ(current, previous);

@@ -9,6 +9,7 @@
 #include "codecheck/padded_text.h"
 #include "codecheck/run_state.h"
 #include "codecheck/search.h"
+#include "codecheck/sites.h"
 #include "codecheck/time_now.h"
 #include "codecheck/watch.h"
 #include "codecheck/work_file.h"
@@ -34,21 +35,19 @@ constexpr auto kFound = Cp866(u8"Обнаружено ");
 constexpr auto kErrors = Cp866(u8" ошибок! Тест не пройден.");
 constexpr auto kNoCoincidences = Cp866(u8"Совпадений не обнаружено!");
 
-// The helpers check where they are called, so each statement keeps a
+// The helpers check at the site they are given, so each statement keeps a
 // location of its own in the runtime-error message.
-int32_t ReadLine(chkio::TextReader& reader,
-                 chkio::CallSite where = chkio::CallSite::Here()) {
+int32_t ReadLine(chkio::TextReader& reader, Site site) {
   int32_t value = reader.ReadNumber();
   reader.SkipLine();
-  IoCheck(where);
+  IoCheck(At(site));
   return value;
 }
 
-void WriteLine(std::string_view text,
-               chkio::CallSite where = chkio::CallSite::Here()) {
+void WriteLine(std::string_view text, Site site) {
   WriteText(text);
   EndLine();
-  IoCheck(where);
+  IoCheck(At(site));
 }
 
 }  // namespace
@@ -66,14 +65,14 @@ void RunCodecheck() {
   int32_t StartTime = 0;
 
   chkio::CreateReport("res.txt");
-  IoCheck();
+  IoCheck(At(Site::kCreateReport));
   StartTime = TimeNow();
 
   Reader.Open("input.txt");
-  IoCheck();
-  RequiredCount = ReadLine(Reader);
+  IoCheck(At(Site::kOpenInput));
+  RequiredCount = ReadLine(Reader, Site::kRequiredCount);
   Reader.Close();
-  IoCheck();
+  IoCheck(At(Site::kCloseInput));
 
   // The count check, and with it the increase check and the work file:
   // once the count has matched, both read the same lines again with the same
@@ -94,10 +93,10 @@ void RunCodecheck() {
   PrepareSearch();
   StartWatch(recording ? static_cast<int>(record_length) : 0);
   Reader.Open("output.txt");
-  IoCheck();
+  IoCheck(At(Site::kOpenAnswer));
   if (recording) {
     CreateWorkFileFor("output2.txt");
-    recording = PostponeWorkFileFailure(chkio::CallSite::Here());
+    recording = PostponeWorkFileFailure(At(Site::kMakeWorkFile));
   }
   bool increasing = true;
   int32_t previous = 0;
@@ -109,9 +108,9 @@ void RunCodecheck() {
     } else {
       // Any other line, or the end of the answer: the reader's general way.
       bool at_end = Reader.AtEnd();
-      IoCheck();
+      IoCheck(At(Site::kAnswerEnd));
       if (at_end) break;
-      current = ReadLine(Reader);
+      current = ReadLine(Reader, Site::kAnswerLine);
     }
     if (LineCount > 0 && previous >= current) increasing = false;
     if (recording && increasing && LineCount < RequiredCount) {
@@ -121,7 +120,7 @@ void RunCodecheck() {
       // (answer_lines.h); the work file stores them a block at a time. A
       // failed write counts here, also one behind the reading.
       RecordLineAndFollowing(Reader, line, Record, record_length, &current, &LineCount,
-                             RequiredCount, chkio::CallSite::Here());
+                             RequiredCount, At(Site::kWriteRecords));
       if (current < 0) ++negative_count;
       // The watch takes each record as its block goes (FinishReading).
     }
@@ -129,37 +128,37 @@ void RunCodecheck() {
     LineCount = chkio::WrappingAdd(LineCount, 1);
   }
   FinishReading(Reader);
-  IoCheck();
+  IoCheck(At(Site::kFinishReading));
   if (LineCount != RequiredCount) {
-    WriteLine(kCountDiffers);
-    chkio::EndProgram(0);
+    WriteLine(kCountDiffers, Site::kCountDiffersLine);
+    chkio::EndProgram(0, At(Site::kCountDiffersEnd));
   }
-  WriteLine(kCountMatches);
+  WriteLine(kCountMatches, Site::kCountMatchesLine);
 
   // The increase check.
   if (!increasing) {
-    WriteLine(kNotIncreasing);
-    chkio::EndProgram(0);
+    WriteLine(kNotIncreasing, Site::kNotIncreasingLine);
+    chkio::EndProgram(0, At(Site::kNotIncreasingEnd));
   }
-  WriteLine(kIncreasing);
+  WriteLine(kIncreasing, Site::kIncreasingLine);
 
   // The length check: the largest number has one character more than N - 1.
   AssignDecimal(NumberText, previous);
   PadLength = NumberText.length;
   AssignDecimal(NumberText, chkio::WrappingAdd(RequiredCount, -1));
   if (PadLength != NumberText.length + 1) {
-    WriteLine(kNotOptimal);
+    WriteLine(kNotOptimal, Site::kNotOptimalLine);
     WriteInteger(PadLength);
     chkio::WriteChar(' ');
     WriteText(NumberText.view());
     EndLine();
-    IoCheck();
-    chkio::EndProgram(0);
+    IoCheck(At(Site::kLengthsLine));
+    chkio::EndProgram(0, At(Site::kNotOptimalEnd));
   }
 
   // The work file, made above, takes its name; or is made now (see there).
   FinishWorkFile(Reader, RequiredCount, record_length, Record, &negative_count);
-  IoCheck();
+  IoCheck(At(Site::kFinishWorkFile));
 
   // The single-digit check: the watch's meetings, when it saw every record;
   // otherwise (negative numbers, records too long to watch, too many
@@ -172,22 +171,22 @@ void RunCodecheck() {
     SearchWorkFile(RequiredCount, negative_count);
   }
   CloseWorkFile();
-  IoCheck();
+  IoCheck(At(Site::kCloseWorkFile));
 
   if (ErrorCount > 0) {
     WriteText(kFound);
     WriteInteger(ErrorCount);
     WriteText(kErrors);
     EndLine();
-    IoCheck();
-    chkio::EndProgram(0);
+    IoCheck(At(Site::kErrorCountLine));
+    chkio::EndProgram(0, At(Site::kErrorsEnd));
   }
-  WriteLine(kNoCoincidences);
+  WriteLine(kNoCoincidences, Site::kNoCoincidencesLine);
   int32_t elapsed = ElapsedHundredths(StartTime, TimeNow());
   chkio::WriteReal(static_cast<long double>(elapsed) / 100.0L, 0, 2);
   EndLine();
-  IoCheck();
-  chkio::EndProgram(0);
+  IoCheck(At(Site::kTimeLine));
+  chkio::EndProgram(0, At(Site::kPassedEnd));
 }
 
 }  // namespace codecheck

@@ -8,6 +8,7 @@
 #include "chkio/report_writer.h"
 #include "codecheck/search.h"
 #include "codecheck/search_parts.h"
+#include "codecheck/sites.h"
 #include "codecheck/work_file.h"
 
 namespace codecheck {
@@ -19,81 +20,26 @@ constexpr std::string_view kMark = " --- ERROR --- ";
 
 void AddError() { ErrorCount = chkio::WrappingAdd(ErrorCount, 1); }
 
-// The statements of a negative record's line (below). Each helper checks
-// where it is called, so every statement keeps a location of its own.
-DigitString RecordAt(int32_t position, chkio::CallSite where = chkio::CallSite::Here());
-void WriteRecordText(const DigitString& record, chkio::CallSite where = chkio::CallSite::Here());
-void WriteErrorMark(chkio::CallSite where = chkio::CallSite::Here());
-
-// The line of two records of `Length` characters (below).
-template <int Length>
-void WritePairLine(uint64_t earlier, uint64_t later);
-
-// Every length has a line of its own shape, its words stored whole.
-void WritePairLineOf(int length, uint64_t earlier, uint64_t later) {
-  switch (length) {
-    case 1: return WritePairLine<1>(earlier, later);
-    case 2: return WritePairLine<2>(earlier, later);
-    case 3: return WritePairLine<3>(earlier, later);
-    case 4: return WritePairLine<4>(earlier, later);
-    case 5: return WritePairLine<5>(earlier, later);
-    case 6: return WritePairLine<6>(earlier, later);
-    case 7: return WritePairLine<7>(earlier, later);
-    case 8: return WritePairLine<8>(earlier, later);
-    case 9: return WritePairLine<9>(earlier, later);
-    default: return WritePairLine<10>(earlier, later);
-  }
-}
-
-// The checks below are places that runtime-error messages name, by the
-// line of this file they stand on: the check of a pair's line (line 63)
-// and the two statements of a negative record's line (lines 69 and 70).
-// They stay on those lines; code added to this file goes below them, and
-// what goes above them fits in the room that this note keeps.
-//
-// A pair's line is written in place while the line and its slack fit in
-// the block held; the line that does not fit goes through the writer,
-// which hands the full block over in the middle of it, as it hands over
-// every block, so a failed delivery is met by this one check whichever
-// way the line went.
-}  // namespace
-// " --- ERROR --- ", the earlier, a space, the later, a space.
-void ReportPair(int length, uint64_t earlier, uint64_t later) {
-  WritePairLineOf(length, earlier, later);
-  IoCheck();
-  AddError();
-}
-
-void ReportNegativeRecords(int32_t count) {
-  for (int32_t position = 0; position < count; ++position) {
-    WriteErrorMark();
-    WriteRecordText(RecordAt(position));
-    AddError();
-  }
-}
-
-namespace {
-
 // The record at `position`, read again from the work file.
-DigitString RecordAt(int32_t position, chkio::CallSite where) {
+DigitString RecordAt(int32_t position, Site site) {
   DigitString record;
   ReadRecord(position, &record);
-  IoCheck(where);
+  IoCheck(At(site));
   return record;
 }
 
 // Writes a record's text and a space, and ends the line.
-void WriteRecordText(const DigitString& record, chkio::CallSite where) {
+void WriteRecordText(const DigitString& record, Site site) {
   chkio::WriteText(record.view());
   chkio::WriteChar(' ');
   chkio::EndLine();
-  IoCheck(where);
+  IoCheck(At(site));
 }
 
-void WriteErrorMark(chkio::CallSite where) {
+void WriteErrorMark(Site site) {
   chkio::WriteText(kMark);
   chkio::EndWrite();
-  IoCheck(where);
+  IoCheck(At(site));
 }
 
 // The texts of 0 to 9999 as four digits each, leading zeros included, the
@@ -196,5 +142,41 @@ void WritePairLine(uint64_t earlier, uint64_t later) {
   }
 }
 
+// Every length has a line of its own shape, its words stored whole.
+void WritePairLineOf(int length, uint64_t earlier, uint64_t later) {
+  switch (length) {
+    case 1: return WritePairLine<1>(earlier, later);
+    case 2: return WritePairLine<2>(earlier, later);
+    case 3: return WritePairLine<3>(earlier, later);
+    case 4: return WritePairLine<4>(earlier, later);
+    case 5: return WritePairLine<5>(earlier, later);
+    case 6: return WritePairLine<6>(earlier, later);
+    case 7: return WritePairLine<7>(earlier, later);
+    case 8: return WritePairLine<8>(earlier, later);
+    case 9: return WritePairLine<9>(earlier, later);
+    default: return WritePairLine<10>(earlier, later);
+  }
+}
+
 }  // namespace
+
+// " --- ERROR --- ", the earlier, a space, the later, a space. A pair's line
+// is written in place while the line and its slack fit in the block held;
+// the line that does not fit goes through the writer, which hands the full
+// block over in the middle of it, as it hands over every block, so a failed
+// delivery is met by this one check whichever way the line went.
+void ReportPair(int length, uint64_t earlier, uint64_t later) {
+  WritePairLineOf(length, earlier, later);
+  IoCheck(At(Site::kPairLine));
+  AddError();
+}
+
+void ReportNegativeRecords(int32_t count) {
+  for (int32_t position = 0; position < count; ++position) {
+    WriteErrorMark(Site::kErrorMark);
+    WriteRecordText(RecordAt(position, Site::kNegativeRecord), Site::kNegativeRecord);
+    AddError();
+  }
+}
+
 }  // namespace codecheck

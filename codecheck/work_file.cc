@@ -5,6 +5,7 @@
 #include "chkio/failure.h"
 #include "chkio/platform.h"
 #include "codecheck/padded_text.h"
+#include "codecheck/sites.h"
 #include "codecheck/watch.h"
 #include "codecheck/write_behind.h"
 
@@ -28,14 +29,14 @@ struct CacheBlock {
 struct WorkFileState {  // the reading thread's (run_state.h)
   bool open = false;
   FailureCode postponed = 0;         // a failure to make it, for later
-  chkio::CallSite postponed_at = {};  // where it counts
+  chkio::Location postponed_at = {};  // where it counts
   char temporary[chkio::kNameSize] = {};  // its name until installed, or ""
   char name[chkio::kNameSize] = {};       // the name it is made for
   chkio::Handle handle = -1;
   size_t gathered = 0;  // bytes written but not yet handed over
   bool reading = false;           // in the first reading, whose records the watch takes
   bool may_write_behind = false;  // not tried yet for this file
-  chkio::CallSite behind_at = {};  // where a failed write behind counts
+  chkio::Location behind_at = {};  // where a failed write behind counts
   char write_buffer[kWriteBlock];
   CacheBlock cache[kCacheBlocks];
 };
@@ -107,7 +108,7 @@ void CreateWorkFileFor(const char* name) {
   Begin(handle, true);
 }
 
-bool PostponeWorkFileFailure(chkio::CallSite where) {
+bool PostponeWorkFileFailure(chkio::Location where) {
   g_file.postponed = chkio::PendingFailure;
   g_file.postponed_at = where;
   chkio::PendingFailure = 0;
@@ -124,7 +125,7 @@ void FinishWorkFile(chkio::TextReader& reader, int32_t count, size_t record_leng
   CreateWorkFile(g_file.name);
   chkio::IoCheck(g_file.postponed_at);
   reader.Open("output.txt");
-  chkio::IoCheck();
+  chkio::IoCheck(At(Site::kReopenAnswer));
   StartWatch(static_cast<int>(record_length));
   for (int32_t k = 0; k < count; ++k) {
     chkio::TextReader::DigitLine line;
@@ -134,7 +135,7 @@ void FinishWorkFile(chkio::TextReader& reader, int32_t count, size_t record_leng
     } else {
       value = reader.ReadNumber();  // the lines were all read once already
       reader.SkipLine();
-      chkio::IoCheck();
+      chkio::IoCheck(At(Site::kRereadLine));
     }
     // The record as the first reading made it: the lines read as they were
     // read then, so the work file made in place holds the records the one
@@ -142,12 +143,12 @@ void FinishWorkFile(chkio::TextReader& reader, int32_t count, size_t record_leng
     AssignRecord(record, line.digits, line.count, value,
                  static_cast<uint8_t>(record_length));
     WriteRecord(record);
-    chkio::IoCheck();
+    chkio::IoCheck(At(Site::kRewriteRecord));
     if (value < 0) ++*negatives;
     WatchRecord(record);
   }
   reader.Close();
-  chkio::IoCheck();
+  chkio::IoCheck(At(Site::kCloseAnswerAgain));
 }
 
 namespace {
@@ -269,9 +270,9 @@ void KeepRecords(size_t count) {
 
 bool RecordWriteFailed() { return chkio::PendingFailure != 0 || WriteBehindFailed(); }
 
-void CountRecordWritesAt(chkio::CallSite where) { g_file.behind_at = where; }
+void CountRecordWritesAt(chkio::Location where) { g_file.behind_at = where; }
 
-void CheckRecordWrites(chkio::CallSite where) {
+void CheckRecordWrites(chkio::Location where) {
   if (WriteBehindFailed()) EndWriteBehind(true);
   chkio::IoCheck(where);
 }

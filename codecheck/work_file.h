@@ -38,7 +38,7 @@ void InstallWorkFile();
 /// work file is made in the order of the checks: the run goes on without
 /// records, and only an interrupt ends it here. False when the work file
 /// could not be made.
-bool PostponeWorkFileFailure(chkio::CallSite where);
+bool PostponeWorkFileFailure(chkio::Location where);
 
 /// Once the first three checks have passed: gives the work file made by
 /// CreateWorkFileFor its name. Where that failed because the directory
@@ -66,11 +66,11 @@ void KeepRecords(size_t count);
 bool RecordWriteFailed();
 
 /// Where a failed write behind the reading counts from now on.
-void CountRecordWritesAt(chkio::CallSite where);
+void CountRecordWritesAt(chkio::Location where);
 
 /// Checks the records' writes at `where` (IoCheck), a failed write behind
 /// the reading included.
-void CheckRecordWrites(chkio::CallSite where);
+void CheckRecordWrites(chkio::Location where);
 
 /// Ends the reading that wrote the work file's records: waits for the
 /// records written behind it (a failed write ends the run, where it counts)
