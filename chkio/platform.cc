@@ -34,6 +34,17 @@ Platform* SetPlatform(Platform* platform) {
   return before;
 }
 
+FailureCode WriteMakingRoom(Platform& platform, Handle handle, const char* data, size_t size,
+                            bool (*make_room)()) {
+  size_t put = 0;
+  FailureCode code = platform.Write(handle, data, size, &put);
+  if (code == 0 && put < size) code = 101;
+  if (code != 101 || make_room == nullptr || !make_room()) return code;
+  size_t more = 0;
+  code = platform.Write(handle, data + put, size - put, &more);
+  return code == 0 && put + more < size ? 101 : code;
+}
+
 void WriteStandardOutputDirect(const char* text, size_t size) {
   size_t put = 0;
   CurrentPlatform().Write(kStandardOutput, text, size, &put);

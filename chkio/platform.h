@@ -151,6 +151,13 @@ extern volatile std::sig_atomic_t* CurrentInterruptFlag;
 /// Whether the platform in use has seen an interrupt request.
 inline bool InterruptRequested() { return *CurrentInterruptFlag != 0; }
 
+/// Writes all `size` bytes at `data` to `handle` through `platform`: a
+/// write that takes fewer fails with 101, a full disk. There, when
+/// `make_room` is given and makes room (true), the rest is written once
+/// more. The one full-disk retry of the checkers.
+FailureCode WriteMakingRoom(Platform& platform, Handle handle, const char* data, size_t size,
+                            bool (*make_room)());
+
 /// Writes bytes straight to standard output, bypassing the report; used
 /// for the runtime-error message. Failures are ignored.
 void WriteStandardOutputDirect(const char* text, size_t size);

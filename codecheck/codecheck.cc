@@ -89,46 +89,12 @@ void RunCodecheck() {
       chkio::IntegerText(chkio::WrappingAdd(RequiredCount, -1), last_but_one) + 1;
   bool recording = RequiredCount > 0 && record_length <= sizeof NumberText.text;
   DigitString Record;
-  int32_t negative_count = 0;
   PrepareSearch();
   StartWatch(recording ? static_cast<int>(record_length) : 0);
   Reader.Open("output.txt");
   IoCheck(At(Site::kOpenAnswer));
-  if (recording) {
-    CreateWorkFileFor("output2.txt");
-    recording = PostponeWorkFileFailure(At(Site::kMakeWorkFile));
-  }
-  bool increasing = true;
-  int32_t previous = 0;
-  for (;;) {
-    chkio::TextReader::DigitLine line;
-    int32_t current = 0;
-    if (Reader.ReadDigitLine(&line)) {  // the common line, taken whole
-      current = line.value;
-    } else {
-      // Any other line, or the end of the answer: the reader's general way.
-      bool at_end = Reader.AtEnd();
-      IoCheck(At(Site::kAnswerEnd));
-      if (at_end) break;
-      current = ReadLine(Reader, Site::kAnswerLine);
-    }
-    if (LineCount > 0 && previous >= current) increasing = false;
-    if (recording && increasing && LineCount < RequiredCount) {
-      // The line's record, made from its digits as the reader took them or
-      // else from its value, and the records of the common lines right after
-      // it, which the same rules take from the reader's block in bulk
-      // (answer_lines.h); the work file stores them a block at a time. A
-      // failed write counts here, also one behind the reading.
-      RecordLineAndFollowing(Reader, line, Record, record_length, &current, &LineCount,
-                             RequiredCount, At(Site::kWriteRecords));
-      if (current < 0) ++negative_count;
-      // The watch takes each record as its block goes (FinishReading).
-    }
-    previous = current;
-    LineCount = chkio::WrappingAdd(LineCount, 1);
-  }
-  FinishReading(Reader);
-  IoCheck(At(Site::kFinishReading));
+  const FirstReading answer = ReadAnswer(Reader, RequiredCount, record_length, recording, Record);
+  LineCount = answer.line_count;
   if (LineCount != RequiredCount) {
     WriteLine(kCountDiffers, Site::kCountDiffersLine);
     chkio::EndProgram(0, At(Site::kCountDiffersEnd));
@@ -136,14 +102,14 @@ void RunCodecheck() {
   WriteLine(kCountMatches, Site::kCountMatchesLine);
 
   // The increase check.
-  if (!increasing) {
+  if (!answer.increasing) {
     WriteLine(kNotIncreasing, Site::kNotIncreasingLine);
     chkio::EndProgram(0, At(Site::kNotIncreasingEnd));
   }
   WriteLine(kIncreasing, Site::kIncreasingLine);
 
   // The length check: the largest number has one character more than N - 1.
-  AssignDecimal(NumberText, previous);
+  AssignDecimal(NumberText, answer.last);
   PadLength = NumberText.length;
   AssignDecimal(NumberText, chkio::WrappingAdd(RequiredCount, -1));
   if (PadLength != NumberText.length + 1) {
@@ -156,8 +122,10 @@ void RunCodecheck() {
     chkio::EndProgram(0, At(Site::kNotOptimalEnd));
   }
 
-  // The work file, made above, takes its name; or is made now (see there).
-  FinishWorkFile(Reader, RequiredCount, record_length, Record, &negative_count);
+  // The work file, made by the reading, takes its name; or is made now
+  // (answer_lines.h).
+  int32_t negative_count = answer.negatives;
+  FinishWorkFile(Reader, answer, RequiredCount, record_length, Record, &negative_count);
   IoCheck(At(Site::kFinishWorkFile));
 
   // The single-digit check: the watch's meetings, when it saw every record;

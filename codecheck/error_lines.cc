@@ -42,28 +42,6 @@ void WriteErrorMark(Site site) {
   IoCheck(At(site));
 }
 
-// The texts of 0 to 9999 as four digits each, leading zeros included, the
-// first digit in the low byte.
-struct Quads {
-  uint32_t text[10000];
-};
-constexpr Quads MakeQuads() {
-  Quads quads{};
-  for (uint32_t i = 0; i < 10000; ++i) {
-    quads.text[i] = ('0' + i / 1000) | ('0' + i / 100 % 10) << 8 | ('0' + i / 10 % 10) << 16 |
-                    ('0' + i % 10) << 24;
-  }
-  return quads;
-}
-constexpr Quads kQuads = MakeQuads();
-
-// The eight digits of `value` (below 10^8), leading zeros included, as the
-// bytes of a little-endian word, the first digit lowest.
-uint64_t EightDigitsText(uint32_t value) {
-  uint32_t high = value / 10000;
-  return kQuads.text[high] | uint64_t{kQuads.text[value - high * 10000]} << 32;
-}
-
 void StoreWord(char* out, uint64_t word) { std::memcpy(out, &word, sizeof word); }
 
 // The bytes a line may be written beyond its end: its words are stored whole.
@@ -81,7 +59,7 @@ struct KeyText {
 // gives its last Length digits.
 template <int Length>
 KeyText TextOf(uint64_t key) {
-  uint64_t low = EightDigitsText(static_cast<uint32_t>(key % 100000000));
+  uint64_t low = chkio::EightDigitText(static_cast<uint32_t>(key % 100000000));
   if constexpr (Length <= 8) {
     return {low >> (8 * (8 - Length)), 0};
   } else {
