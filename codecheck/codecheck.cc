@@ -6,6 +6,7 @@
 #include "chkio/number_text.h"
 #include "chkio/report_writer.h"
 #include "codecheck/answer_lines.h"
+#include "codecheck/error_lines.h"
 #include "codecheck/padded_text.h"
 #include "codecheck/run_state.h"
 #include "codecheck/search.h"

@@ -1,17 +1,21 @@
 // The error lines of the search. A line of two records is made from their
 // keys, in one statement; a record with a minus sign is no key, so its line
 // is written from the record read back from the work file.
+#include "codecheck/error_lines.h"
+
 #include <cstring>
 
 #include "chkio/digits.h"
 #include "chkio/failure.h"
 #include "chkio/report_writer.h"
-#include "codecheck/search.h"
 #include "codecheck/search_parts.h"
 #include "codecheck/sites.h"
 #include "codecheck/work_file.h"
 
 namespace codecheck {
+
+int32_t ErrorCount = 0;
+
 namespace {
 
 using chkio::IoCheck;

@@ -1,6 +1,7 @@
 #include "codecheck/run_state.h"
 
 #include "chkio/failure.h"
+#include "codecheck/error_lines.h"
 #include "codecheck/search.h"
 #include "codecheck/watch.h"
 #include "codecheck/work_file.h"

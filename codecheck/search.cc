@@ -48,14 +48,13 @@
 
 #include "chkio/digits.h"
 #include "chkio/failure.h"
+#include "codecheck/error_lines.h"
 #include "codecheck/search_parts.h"
 #include "codecheck/sites.h"
 #include "codecheck/watch.h"
 #include "codecheck/work_file.h"
 
 namespace codecheck {
-
-int32_t ErrorCount = 0;
 
 namespace {
 

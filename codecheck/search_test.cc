@@ -17,6 +17,7 @@
 #include "chkio/failure.h"
 #include "chkio/report_writer.h"
 #include "codecheck/digit_string.h"
+#include "codecheck/error_lines.h"
 #include "codecheck/watch.h"
 #include "codecheck/work_file.h"
 #include "testsupport/files.h"
