@@ -1,10 +1,10 @@
+// The check after each group of file operations, and the ends of a
+// checker.
 #include "chkio/failure.h"
 
 #include "chkio/report_writer.h"
 
 namespace chkio {
-
-FailureCode PendingFailure = 0;
 
 namespace {
 void (*g_end_action)() = nullptr;
@@ -37,10 +37,6 @@ void StartProgram() {
 void AtProgramEnd(void (*action)()) { g_end_action = action; }
 
 void BeforeProgramEnd(void (*check)(bool may_report)) { g_end_check = check; }
-
-void StoreFailure(FailureCode code) {
-  if (PendingFailure == 0) PendingFailure = code;
-}
 
 namespace {
 

@@ -1,11 +1,13 @@
-// The program-wide pending failure, the check after each group of file
-// operations, and the two ways a checker ends.
+// The places a runtime-error message names, the check after each group of
+// file operations, and the ways a checker starts and ends, which deliver
+// the report.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "chkio/pending_failure.h"
 #include "chkio/platform.h"
 
 namespace chkio {
@@ -39,27 +41,13 @@ constexpr bool ListsEverySiteInOrder(const SiteLocation<Site> (&table)[N]) {
   return N == static_cast<size_t>(Site::kSiteCount);
 }
 
-/// The pending failure code of the whole program; 0 when none is pending.
-/// Reads and writes do nothing while it is set.
-extern FailureCode PendingFailure;
-
 /// Puts the library in its start state: no failure pending, the report open
 /// on standard output. A program calls it first.
 void StartProgram();
 
-/// Stores `code` as the pending failure unless one is pending already, so the
-/// first failure of a statement is the one reported.
-void StoreFailure(FailureCode code);
-
 /// Ends the program for IoCheck: as an interrupt when one was requested,
 /// otherwise through RunErrorStop with the pending failure.
 [[noreturn]] void StopAtIoCheck(Location where);
-
-/// Ends the program as the interrupt request does (exit code 255, the report
-/// so far delivered) when one has arrived; otherwise returns. The readers and
-/// writers call it at every block they move, so a statement that moves a
-/// great many bytes still answers an interrupt at once.
-void CheckInterrupt();
 
 /// Ends the program through RunErrorStop when a failure is pending, or as an
 /// interrupt when one was requested; otherwise returns.

@@ -3,8 +3,6 @@
 
 #include <cstdlib>
 
-#include "chkio/real_platform.h"
-
 namespace chkio {
 namespace {
 
@@ -13,13 +11,6 @@ Platform* g_platform = nullptr;
 }  // namespace
 
 volatile std::sig_atomic_t RealInterruptFlag = 0;
-
-Platform& RealPlatform() {
-  // Never destroyed: a reader in static storage may still close its file
-  // through it while the program's statics are destroyed.
-  static Platform* const platform = NewRealPlatform();
-  return *platform;
-}
 
 Platform& CurrentPlatform() {
   return g_platform != nullptr ? *g_platform : RealPlatform();

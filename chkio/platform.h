@@ -134,8 +134,14 @@ Platform& CurrentPlatform();
 /// that was in use before.
 Platform* SetPlatform(Platform* platform);
 
-/// The real platform over POSIX.
+/// The real platform of the system the program is built for, POSIX or
+/// Win32 (platform_posix.cc, platform_win32.cc). Never destroyed: a reader
+/// in static storage may still close its file through it while the
+/// program's statics are destroyed.
 Platform& RealPlatform();
+
+/// The real platform's interrupt flag, which its handlers set.
+extern volatile std::sig_atomic_t RealInterruptFlag;
 
 /// Maps an operating-system error number to a failure code.
 FailureCode MapError(int error_number);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "chkio/failure.h"
+#include "chkio/pending_failure.h"
 #include "chkio/number_text.h"
 
 namespace chkio {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "chkio/digits.h"
-#include "chkio/failure.h"
+#include "chkio/pending_failure.h"
 #include "chkio/number_text.h"
 
 namespace chkio {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "chkio/digits.h"
-#include "chkio/failure.h"
+#include "chkio/pending_failure.h"
 #include "chkio/platform.h"
 
 namespace chkio {
