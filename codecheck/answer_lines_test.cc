@@ -11,6 +11,7 @@
 #include "chkio/text_reader.h"
 #include "codecheck/work_file.h"
 #include "testsupport/files.h"
+#include "testsupport/reader_probe.h"
 
 namespace codecheck {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(AnswerLinesTest, TakesTheCommonLinesThatFollowARecordOfTenCharacters) {
     // The reader stands at the first line not taken.
     size_t at = 12;
     for (int i = 0; i < c.taken; ++i) at = c.after.find("\r\n", at - 12) + 2 + 12;
-    EXPECT_EQ(reader.Position(), static_cast<int64_t>(at)) << c.what;
+    EXPECT_EQ(testsupport::ReaderPosition(reader), static_cast<int64_t>(at)) << c.what;
     reader.Close();
   }
 }
@@ -141,7 +142,7 @@ TEST_F(AnswerLinesTest, TakesTheCommonLinesOfEveryLengthAsTheReaderWould) {
       }
       size_t at = 3;  // the reader stands at the first line not taken
       for (size_t i = 0; i < expected; ++i) at += lines[i].size() + 2;
-      EXPECT_EQ(reader.Position(), static_cast<int64_t>(at));
+      EXPECT_EQ(testsupport::ReaderPosition(reader), static_cast<int64_t>(at));
       reader.Close();
     }
   }
