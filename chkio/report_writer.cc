@@ -1,3 +1,5 @@
+// The one report sink: the text held in a block and handed over whole, or
+// at each line end on a character device, and its delivery at the end.
 #include "chkio/report_writer.h"
 
 #include <cstring>

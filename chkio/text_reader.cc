@@ -1,3 +1,5 @@
+// The reader of a text file: a block at a time, numbers and line ends by
+// the reading rules, the common line of digits taken whole.
 #include "chkio/text_reader.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The codecheck program: the checks in their order, from the report's
+// creation to the verdict.
 #include "codecheck/codecheck.h"
 
 #include "chkio/cp866.h"

@@ -1,3 +1,4 @@
+// The one reset of a codecheck run's state.
 #include "codecheck/run_state.h"
 
 #include "chkio/failure.h"

@@ -1,3 +1,5 @@
+// Writing behind: two threads that write a file's blocks and hand them on
+// while the program reads on, and the ring of blocks between them.
 #include "codecheck/write_behind.h"
 
 #if defined(_WIN32)

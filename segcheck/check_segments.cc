@@ -1,3 +1,5 @@
+// The segment check: the input's segments, the answer's, and the report
+// line of each problem found.
 #include "segcheck/check_segments.h"
 
 #include "chkio/cp866.h"

@@ -1,3 +1,4 @@
+// The segcheck program: the command line's messages, then the check.
 #include "segcheck/segcheck.h"
 
 #include "chkio/cp866.h"
