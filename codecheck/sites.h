@@ -13,7 +13,8 @@ namespace codecheck {
 
 /// The checking statements, in the order a run meets them.
 enum class Site {
-  // The checks in their order (RunCodecheck).
+  // The checks in their order (RunCodecheck), the first reading of the
+  // answer among them (ReadAnswer).
   kCreateReport,         // res.txt created
   kOpenInput,            // input.txt opened
   kRequiredCount,        // its number N
@@ -41,7 +42,7 @@ enum class Site {
   kTimeLine,
   kPassedEnd,
   // The work file made in place, where the directory takes no new name:
-  // output.txt read once more (FinishWorkFile).
+  // the answer's second reading (FinishWorkFile).
   kReopenAnswer,         // output.txt opened again
   kRereadLine,           // a line read the reader's general way
   kRewriteRecord,        // a record written

@@ -26,7 +26,7 @@ struct CacheBlock {
   DigitString records[kCacheBlockRecords];
 };
 
-struct WorkFileState {  // the writing thread's (run_state.h)
+struct WorkFileState {  // the reading thread's (run_state.h)
   bool open = false;
   char temporary[chkio::kNameSize] = {};  // its name until installed, or ""
   char name[chkio::kNameSize] = {};       // the name it is made for
