@@ -15,51 +15,52 @@ namespace codecheck {
 enum class Site {
   // The checks in their order (RunCodecheck), the first reading of the
   // answer among them (ReadAnswer).
-  kCreateReport,         // res.txt created
-  kOpenInput,            // input.txt opened
-  kRequiredCount,        // its number N
-  kCloseInput,           // input.txt closed
-  kOpenAnswer,           // output.txt opened
-  kMakeWorkFile,         // the work file made under a temporary name
-  kAnswerEnd,            // the test for the answer's end
-  kAnswerLine,           // an answer line read the reader's general way
-  kWriteRecords,         // the records' writes, behind the reading too
-  kFinishReading,        // the reading ended, output.txt closed
-  kCountDiffersLine,     // the count check's lines and ends
+  kCreateReport,      // res.txt created
+  kOpenInput,         // input.txt opened
+  kRequiredCount,     // its number N
+  kCloseInput,        // input.txt closed
+  kOpenAnswer,        // output.txt opened
+  kMakeWorkFile,      // the work file made under a temporary name
+  kAnswerEnd,         // the test for the answer's end
+  kAnswerLine,        // an answer line read the reader's general way
+  kWriteRecords,      // the records' writes, behind the reading too
+  kFinishReading,     // the reading ended, output.txt closed
+  kCountDiffersLine,  // the count check's lines and ends
   kCountDiffersEnd,
   kCountMatchesLine,
-  kNotIncreasingLine,    // the increase check's
+  kNotIncreasingLine,  // the increase check's
   kNotIncreasingEnd,
   kIncreasingLine,
-  kNotOptimalLine,       // the length check's
+  kNotOptimalLine,  // the length check's
   kLengthsLine,
   kNotOptimalEnd,
-  kFinishWorkFile,       // the work file given its name, or made in place
-  kCloseWorkFile,        // the work file closed after the search
-  kErrorCountLine,       // the verdict's lines and ends
+  kFinishWorkFile,  // the work file given its name, or made in place
+  kCloseWorkFile,   // the work file closed after the search
+  kErrorCountLine,  // the verdict's lines and ends
   kErrorsEnd,
   kNoCoincidencesLine,
   kTimeLine,
   kPassedEnd,
   // The work file made in place, where the directory takes no new name:
   // the answer's second reading (FinishWorkFile).
-  kReopenAnswer,         // output.txt opened again
-  kRereadLine,           // a line read the reader's general way
-  kRewriteRecord,        // a record written
-  kCloseAnswerAgain,     // output.txt closed
+  kReopenAnswer,      // output.txt opened again
+  kRereadLine,        // a line read the reader's general way
+  kRewriteRecord,     // a record written
+  kCloseAnswerAgain,  // output.txt closed
   // The search through the work file.
-  kRangeFirstRecord,     // the first record of a range (CheckRange)
-  kFileKey,              // a record read for its key
-  kLoadRecords,          // records read into memory
-  kFirstDepthRecords,    // records read for the watch of the first depths
+  kRangeFirstRecord,   // the first record of a range (CheckRange)
+  kFileKey,            // a record read for its key
+  kLoadRecords,        // records read into memory
+  kFirstDepthRecords,  // records read for the watch of the first depths
   // The error lines.
-  kPairLine,             // the line of two records
-  kErrorMark,            // a negative record's mark
-  kNegativeRecord,       // its record, read back and written
+  kPairLine,        // the line of two records
+  kErrorMark,       // a negative record's mark
+  kNegativeRecord,  // its record, read back and written
   kSiteCount
 };
 
-/// The location of every site, in the order above.
+/// The location of every site, in the order above, one line each.
+// clang-format off
 inline constexpr chkio::SiteLocation<Site> kSiteLocations[] = {
     {Site::kCreateReport, {0x7DA4, 0x0045}},
     {Site::kOpenInput, {0x7DA4, 0x0049}},
@@ -99,6 +100,7 @@ inline constexpr chkio::SiteLocation<Site> kSiteLocations[] = {
     {Site::kErrorMark, {0x9461, 0x0045}},
     {Site::kNegativeRecord, {0x9461, 0x0046}},
 };
+// clang-format on
 static_assert(chkio::ListsEverySiteInOrder(kSiteLocations), "one line per site, in order");
 
 /// The location of `site`.

@@ -14,29 +14,30 @@ namespace segcheck {
 /// The checking statements, in the order a run meets them.
 enum class Site {
   // The check of the segments (CheckSegments).
-  kHeaderLine,         // "Test N" and the test number
-  kOpenInput,          // input.txt opened
-  kInputCount,         // its count line
-  kInputSegment,       // each of its segment lines
-  kCloseInput,         // input.txt closed
-  kOpenAnswer,         // output.txt opened
-  kAnswerCount,        // its count line
-  kWrongCountLine,     // the line of a wrong count
-  kAnswerSegment,      // each of its segment lines
-  kWrongSegmentLine,   // the line of a segment not in the input
-  kCloseAnswer,        // output.txt closed
-  kIntersectsLine,     // the line of two segments that intersect
-  kTestWord,           // the verdict's first word
-  kNotWord,            // its "not"
-  kPassedLine,         // its last word
+  kHeaderLine,        // "Test N" and the test number
+  kOpenInput,         // input.txt opened
+  kInputCount,        // its count line
+  kInputSegment,      // each of its segment lines
+  kCloseInput,        // input.txt closed
+  kOpenAnswer,        // output.txt opened
+  kAnswerCount,       // its count line
+  kWrongCountLine,    // the line of a wrong count
+  kAnswerSegment,     // each of its segment lines
+  kWrongSegmentLine,  // the line of a segment not in the input
+  kCloseAnswer,       // output.txt closed
+  kIntersectsLine,    // the line of two segments that intersect
+  kTestWord,          // the verdict's first word
+  kNotWord,           // its "not"
+  kPassedLine,        // its last word
   // The program (RunSegcheck).
-  kNoTestNumber,       // the message of a missing test number, and the end
-  kBadTestNumber,      // the message of a wrong one, and the end
-  kEnd,                // the end after the verdict
+  kNoTestNumber,   // the message of a missing test number, and the end
+  kBadTestNumber,  // the message of a wrong one, and the end
+  kEnd,            // the end after the verdict
   kSiteCount
 };
 
-/// The location of every site, in the order above.
+/// The location of every site, in the order above, one line each.
+// clang-format off
 inline constexpr chkio::SiteLocation<Site> kSiteLocations[] = {
     {Site::kHeaderLine, {0x7BC6, 0x005C}},
     {Site::kOpenInput, {0x7BC6, 0x0061}},
@@ -57,6 +58,7 @@ inline constexpr chkio::SiteLocation<Site> kSiteLocations[] = {
     {Site::kBadTestNumber, {0xD624, 0x0021}},
     {Site::kEnd, {0xD624, 0x0024}},
 };
+// clang-format on
 static_assert(chkio::ListsEverySiteInOrder(kSiteLocations), "one line per site, in order");
 
 /// The location of `site`.

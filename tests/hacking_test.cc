@@ -66,8 +66,8 @@ TEST(Hacking, NamesOnlyFilesAndSettingsThatExist) {
   // command's first word. Paths in build directories are made by builds,
   // the files of a run by the checkers, and a path with a part in capitals
   // or the pattern of a file pair is a pattern.
-  const std::set<std::string> not_in_tree = {"input.txt", "output.txt", "res.txt", "output2.txt",
-                                             "name.h",    "name.cc",    "name_test.cc"};
+  const std::set<std::string> not_in_tree = {
+      "input.txt", "output.txt", "res.txt", "output2.txt", "name.h", "name.cc", "name_test.cc"};
   const std::regex pattern("(^|.*/)[A-Z]+(/.*|$)");
   const std::regex quoted("`([^`]+)`");
   const std::regex path("^[A-Za-z0-9_.*-]*(/[A-Za-z0-9_.*-]*)+$|^[A-Za-z0-9_*-]+\\.(cc|h|md|txt)$");
