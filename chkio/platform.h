@@ -1,7 +1,9 @@
 // The operating-system layer of the checkers: files, standard output, the
-// clock, the interrupt request and process end. It is the only code that
-// includes system headers, and the seam where tests put a platform of their
-// own to inject faults (a full disk, a refused read, a device error).
+// clock, the interrupt request and process end. It is the only code of the
+// checkers that includes system headers, and the seam where tests put a
+// platform of their own to inject faults (a full disk, a refused read, a
+// device error). The tree's one other seam is checkjudge's own way to the
+// system (checkjudge/system.h).
 #pragma once
 
 #include <csignal>
