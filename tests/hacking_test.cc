@@ -1,7 +1,7 @@
 // HACKING.md names only what is there: every file or folder it quotes
-// exists in the tree, every build setting it names (CHECKERS_...) is read
-// somewhere outside the documents, and every file of its codecheck layer
-// table is a file of codecheck/.
+// exists in the tree, every name of code it quotes and every build setting
+// it names (CHECKERS_...) is in a file outside the documents, and every
+// file of its codecheck layer table is a file of codecheck/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -90,6 +90,16 @@ TEST(Hacking, NamesOnlyFilesAndSettingsThatExist) {
           fs::file_size(fs::path(SOURCE_DIR) / file) < 1000000) {
         sources += testsupport::ReadFile(std::string(SOURCE_DIR) + "/" + file);
       }
+    }
+  }
+  // The code it quotes by name (a word of two capitalised parts or more,
+  // such as ResetRun) is in the sources.
+  const std::regex name("\\b[A-Z][a-z0-9]+[A-Z][A-Za-z0-9]*\\b");
+  for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it) {
+    const std::string span = (*it)[1].str();
+    for (std::sregex_iterator word(span.begin(), span.end(), name); word != end; ++word) {
+      EXPECT_NE(sources.find((*word)[0].str()), std::string::npos)
+          << "HACKING.md quotes " << (*word)[0] << ", which no source names";
     }
   }
   const std::regex setting("CHECKERS_[A-Z_]+");
