@@ -3,6 +3,8 @@
 // in the order of kJudges; then the table and JSON.
 #include "checkjudge/preview.h"
 
+#include "checkjudge/utf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -20,80 +22,7 @@ namespace preview_detail {
 // ---------------------------------------------------------------------------
 // UTF-8 as the judges' languages read it.
 
-// The length of a valid UTF-8 sequence at `at` (well-formed as Unicode
-// defines it: no overlong forms, no surrogates, nothing past U+10FFFF), or
-// 0 when there is none; `maximal` then gets the length of the maximal
-// subpart (the lead byte and the continuation bytes that still fit), the
-// bytes one U+FFFD replaces in WHATWG's and Python's decoders.
-size_t SequenceAt(std::string_view s, size_t at, size_t* maximal) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned lead = byte(at);
-  if (lead < 0x80) return 1;
-  size_t need = 0;
-  unsigned low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 2;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 3;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    *maximal = 1;
-    return 0;
-  }
-  size_t i = 1;
-  for (; i <= need; ++i) {
-    if (at + i >= s.size()) break;
-    const unsigned c = byte(at + i);
-    if (c < low || c > high) break;
-    low = 0x80;
-    high = 0xBF;
-  }
-  if (i > need) return need + 1;
-  *maximal = i;
-  return 0;
-}
-
-uint32_t CodePointAt(std::string_view s, size_t at, size_t length) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[at + i]); };
-  if (length == 1) return byte(0);
-  uint32_t c = byte(0) & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
-  return c;
-}
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
-
-bool IsUtf8(std::string_view s) {
-  for (size_t i = 0, maximal = 0; i < s.size();) {
-    const size_t length = SequenceAt(s, i, &maximal);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
 
 // How a judge's language turns bytes that are not UTF-8 into text.
 enum class Lossy {
@@ -105,7 +34,7 @@ std::string DecodeLossy(std::string_view s, Lossy how) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0, maximal = 0; i < s.size();) {
-    const size_t length = SequenceAt(s, i, &maximal);
+    const size_t length = Utf8SequenceAt(s, i, &maximal);
     if (length != 0) {
       out.append(s, i, length);
       i += length;
@@ -121,7 +50,7 @@ std::string DecodeLossy(std::string_view s, Lossy how) {
 std::string_view ValidPrefix(std::string_view s) {
   size_t i = 0;
   for (size_t maximal = 0; i < s.size();) {
-    const size_t length = SequenceAt(s, i, &maximal);
+    const size_t length = Utf8SequenceAt(s, i, &maximal);
     if (length == 0) break;
     i += length;
   }
@@ -132,8 +61,8 @@ std::string_view ValidPrefix(std::string_view s) {
 std::vector<uint32_t> CodePoints(std::string_view valid) {
   std::vector<uint32_t> out;
   for (size_t i = 0, maximal = 0; i < valid.size();) {
-    const size_t length = SequenceAt(valid, i, &maximal);
-    out.push_back(CodePointAt(valid, i, length));
+    const size_t length = Utf8SequenceAt(valid, i, &maximal);
+    out.push_back(Utf8CodePoint(valid, i, length));
     i += length;
   }
   return out;
@@ -152,7 +81,7 @@ std::string Utf16Prefix(std::string_view valid, size_t units) {
   std::string out;
   size_t used = 0;
   for (size_t i = 0, maximal = 0; i < valid.size();) {
-    const size_t length = SequenceAt(valid, i, &maximal);
+    const size_t length = Utf8SequenceAt(valid, i, &maximal);
     const size_t cost = length == 4 ? 2 : 1;
     if (used + cost > units) {
       if (used < units) out += kReplacement;
@@ -391,16 +320,6 @@ std::string XmlText(std::string_view s) {
   return out;
 }
 
-// Code page 1251's upper half from 0x80 to 0xBF (0xC0 up is U+0410 up);
-// 0x98 has no character, and decodes as U+FFFD, as Java's decoder has it.
-constexpr uint16_t kCp1251[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
-    0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
-    0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
-    0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
-    0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
-
 // An XML file as UTF-8, decoded by its declaration's encoding as the
 // judges' XML parsers do: windows-1251, or UTF-8 (the default), which must
 // then be valid; nothing for another encoding or invalid UTF-8.
@@ -425,12 +344,7 @@ std::optional<std::string> XmlAsUtf8(const std::string& xml) {
   std::string out;
   for (const char c : xml) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x80)
-      out += c;
-    else if (u < 0xC0)
-      AppendUtf8(out, kCp1251[u - 0x80]);
-    else
-      AppendUtf8(out, 0x0410 + (u - 0xC0));
+    AppendUtf8(out, Windows1251Character(u));
   }
   return out;
 }

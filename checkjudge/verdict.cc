@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "checkjudge/utf8.h"
 #include "chkio/cp866.h"
 
 namespace checkjudge {
@@ -61,19 +62,6 @@ std::string_view Word(std::string_view text, int index) {
     if (i == index) return text.substr(at, end - at);
     if (end == text.size()) return {};
     at = end;
-  }
-}
-
-void AppendUtf8(std::string* out, uint32_t code) {
-  if (code < 0x80) {
-    out->push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | code >> 6));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xE0 | code >> 12));
-    out->push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
 }
 
@@ -193,20 +181,18 @@ std::string Cp866ToUtf8(std::string_view text) {
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
     } else {
-      AppendUtf8(&out, chkio::Cp866Character(c));
+      AppendUtf8(out, chkio::Cp866Character(c));
     }
   }
   return out;
 }
 
 std::string Printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   auto escape = [&](unsigned char c) {
-    out += "\\x";
-    out.push_back(kHex[c >> 4]);
-    out.push_back(kHex[c & 0xF]);
+    char piece[4];
+    out.append(piece, ByteEscape(c, piece));
   };
   for (size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -221,23 +207,9 @@ std::string Printable(std::string_view text) {
       ++i;
       continue;
     }
-    // The length of a valid UTF-8 character here, or 0.
-    size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
-                    : c >= 0xF0 && c <= 0xF4                          ? 4
-                                                                      : 0;
-    bool valid = length > 0 && i + length <= text.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    if (valid && length >= 3) {
-      unsigned char next = static_cast<unsigned char>(text[i + 1]);
-      // No overlong forms, no UTF-16 surrogates, nothing above U+10FFFF.
-      if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next > 0x9F) ||
-          (c == 0xF0 && next < 0x90) || (c == 0xF4 && next > 0x8F)) {
-        valid = false;
-      }
-    }
-    if (!valid) {
+    size_t maximal = 0;
+    size_t length = Utf8SequenceAt(text, i, &maximal);
+    if (length == 0) {
       escape(c);
       ++i;
       continue;
