@@ -1,3 +1,6 @@
+// The run of checkjudge: reads the judge's command line, runs the checker
+// inside itself over the judge's files, and hands the verdict back in that
+// judge's terms, or shows what the judge would make of it (preview).
 #include "checkjudge/checkjudge.h"
 
 #include <cstdio>
