@@ -191,6 +191,7 @@ int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
     return Hand(DeliverUsageError(protocol, text));
   }
   const Invocation& invocation = *parsed.invocation;
+  if (invocation.confined) Confine();
   CatchStopSignals(invocation.timeout_seconds);
 
   Outcome outcome;
@@ -202,6 +203,7 @@ int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
   RunFiles files;
   files.raw = invocation.raw;
   files.keep = invocation.keep;
+  files.confined = invocation.confined;
   files.workdirs = invocation.workdir.empty() ? DefaultWorkdirs()
                                              : std::vector<Workdir>{{invocation.workdir, "--workdir"}};
   files.report_on_standard_output = outcome.segcheck;

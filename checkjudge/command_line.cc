@@ -27,6 +27,9 @@ const char kUsage[] =
     "  --workdir DIR      where the private run directory is made\n"
     "                     (default: TMPDIR, then /tmp, then .)\n"
     "  --keep             leave the run directory and print its path\n"
+    "  --confined         run with no file written, no directory, no thread, no\n"
+    "                     timer, no signal handler (QDUOJ's sandbox); a signal\n"
+    "                     then ends the run as the system does, with no verdict\n"
     "  --help, --version  (alone)\n";
 
 namespace {
@@ -88,6 +91,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       invocation.raw = true;
     } else if (argument == "--keep") {
       invocation.keep = true;
+    } else if (argument == "--confined") {
+      invocation.confined = true;
     } else if (argument == "--workdir") {
       if (!value(&invocation.workdir)) return Error("--workdir needs a directory");
     } else if (argument == "--timeout") {
@@ -148,6 +153,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       invocation.input = files[0];
       invocation.output = files[2];
       break;
+  }
+  // What a confined run could not keep to: a timer, a run directory, a file.
+  if (invocation.confined && (invocation.timeout_seconds > 0 || invocation.keep ||
+                              !invocation.workdir.empty() || !invocation.result_file.empty() ||
+                              !invocation.feedback_dir.empty())) {
+    return Error("--confined takes no --timeout, --keep or --workdir, nor a result file or "
+                 "feedback directory: it sets no timer and writes no file");
   }
   ParseResult result;
   result.invocation = std::move(invocation);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "chkio/platform.h"
+
 namespace checkjudge {
 
 /// The characters that end a directory's name in a path: "/", and on
@@ -89,8 +91,16 @@ bool RemoveRunDirectory(const std::string& directory, const std::vector<std::str
 /// end the process: the write fails with its code instead.
 void CatchStopSignals(double timeout_seconds);
 
+/// Confines the rest of the run to what a judge's sandbox that kills on
+/// any other call allows (QDUOJ's): CatchStopSignals then installs no
+/// handler and sets no timer, a device on standard input is refused
+/// without asking whether it is a terminal, a pipe that would wait fails
+/// its read instead of being polled, and no run directory is made. A stop
+/// request and a time limit then have no effect of checkjudge's own.
+void Confine();
+
 /// The flag that turns non-zero at the first stop request or the timeout.
-volatile std::sig_atomic_t* StopFlag();
+chkio::InterruptFlagValue* StopFlag();
 
 /// The stop signal that has arrived (as its POSIX number), or 0.
 int StopSignal();

@@ -2,7 +2,6 @@
 // tables and the interrupt flag their handlers set.
 #pragma once
 
-#include <csignal>
 
 #include "chkio/platform.h"
 
@@ -29,6 +28,6 @@ FailureCode MapWithTable(const ErrorMapping (&table)[N], int error_number) {
 Platform* NewRealPlatform();
 
 /// The real platform's interrupt flag.
-extern volatile std::sig_atomic_t RealInterruptFlag;
+extern InterruptFlagValue RealInterruptFlag;
 
 }  // namespace chkio
