@@ -1,6 +1,7 @@
 #include "checkjudge/checkjudge.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -15,6 +16,8 @@
 
 namespace checkjudge {
 namespace {
+
+constexpr char kOutOfMemory[] = "judge error: checkjudge ran out of memory\n";
 
 // The build gives the one version of the whole package.
 constexpr char kVersion[] = "checkjudge " CHECKERS_VERSION "\n";
@@ -255,8 +258,15 @@ int RunCheckjudge(const std::vector<std::string>& arguments, const Checkers& che
     // What is left open goes with the process; the run directory went as
     // the stack unwound.
     std::string protocol = arguments.empty() ? "" : arguments[0];
-    return Hand(DeliverUsageError(protocol, "judge error: checkjudge ran out of memory\n"));
+    return Hand(DeliverUsageError(protocol, kOutOfMemory));
   }
+}
+
+int AnswerWithoutHeap(const char* protocol) {
+  // A name in a short string's own room takes no heap; no judge's is longer.
+  std::string name = std::strlen(protocol) < 16 ? protocol : "";
+  std::fputs(kOutOfMemory, stderr);
+  return DeliverUsageError(name, std::string()).exit_code;
 }
 
 }  // namespace checkjudge

@@ -22,4 +22,9 @@ struct Checkers {
 /// judge error, as the protocol says it.
 int RunCheckjudge(const std::vector<std::string>& arguments, const Checkers& checkers);
 
+/// The judge error of a run that has no heap at its start (HeapAtHand),
+/// as RunCheckjudge answers a failed allocation, given without allocating:
+/// the exit code for the judge `protocol`.
+int AnswerWithoutHeap(const char* protocol);
+
 }  // namespace checkjudge

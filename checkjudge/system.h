@@ -35,6 +35,14 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 /// written there (a score that no one reads is not delivered).
 void GuardStandardStreams();
 
+/// Whether the heap gives memory at the program's start. Where an
+/// address-space limit leaves it none, the C++ library had none for its
+/// reserve of exceptions either, so not even std::bad_alloc could be thrown
+/// (std::terminate instead): the program must answer before it allocates.
+/// It asks for kHeapProbeSize bytes, a little more than that reserve.
+bool HeapAtHand();
+inline constexpr size_t kHeapProbeSize = 96 * 1024;
+
 /// A judge's file open for reading: a regular file or a pipe.
 struct JudgeFile {
   intptr_t native = -1;  // the descriptor, or the Windows handle

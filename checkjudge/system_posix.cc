@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -91,6 +92,14 @@ void GuardStandardStreams() {
     if (fd == 0) g_input_closed = true;
     if (fd == 1) g_output_closed = true;
   }
+}
+
+bool HeapAtHand() {
+  // As much as the C++ library's reserve of exceptions asks for at its
+  // start: it was had then if this is now.
+  void* probe = std::malloc(kHeapProbeSize);
+  std::free(probe);
+  return probe != nullptr;
 }
 
 bool WriteMessage(FILE* stream, const std::string& text) {

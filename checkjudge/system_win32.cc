@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -307,6 +308,14 @@ const char kPathSeparators[] = "/\\";
 // Windows hands out no standard handle's number to a file opened later; a
 // missing standard input is told apart where it is opened.
 void GuardStandardStreams() {}
+
+bool HeapAtHand() {
+  // As much as the C++ library's reserve of exceptions asks for at its
+  // start: it was had then if this is now.
+  void* probe = std::malloc(kHeapProbeSize);
+  std::free(probe);
+  return probe != nullptr;
+}
 
 bool WriteMessage(FILE* stream, const std::string& text) {
   // What the C runtime still holds goes first.
