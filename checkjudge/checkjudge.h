@@ -15,6 +15,9 @@ struct Checkers {
   /// A judge program's name ("codecheck-kattis"): the program takes one
   /// judge's arguments, and its usage text names it. Null in checkjudge.
   const char* judge_program = nullptr;
+  /// segcheck's test number when the judge tells none: what a judge
+  /// program's source was set to; null or empty: none.
+  const char* fallback_test = nullptr;
 };
 
 /// The whole run for the command line `arguments` (without the program
@@ -23,8 +26,8 @@ struct Checkers {
 int RunCheckjudge(const std::vector<std::string>& arguments, const Checkers& checkers);
 
 /// The judge error of a run that has no heap at its start (HeapAtHand),
-/// as RunCheckjudge answers a failed allocation, given without allocating:
-/// the exit code for the judge `protocol`.
-int AnswerWithoutHeap(const char* protocol);
+/// as RunCheckjudge answers a failed allocation, with no exception and no
+/// more heap than the delivery takes: the exit code for the judge `name`.
+int AnswerWithoutHeap(const char* name);
 
 }  // namespace checkjudge

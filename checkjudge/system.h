@@ -39,9 +39,14 @@ void GuardStandardStreams();
 /// address-space limit leaves it none, the C++ library had none for its
 /// reserve of exceptions either, so not even std::bad_alloc could be thrown
 /// (std::terminate instead): the program must answer before it allocates.
-/// It asks for kHeapProbeSize bytes, a little more than that reserve.
-bool HeapAtHand();
+/// It asks for `bytes`; by default a little more than that reserve.
 inline constexpr size_t kHeapProbeSize = 96 * 1024;
+bool HeapAtHand(size_t bytes = kHeapProbeSize);
+
+/// Lets the heap grow by no more than a request needs (the C library
+/// otherwise asks for 128 KiB more at a time), so that the last pages an
+/// address-space limit leaves still serve small allocations.
+void LeanHeap();
 
 /// A judge's file open for reading: a regular file or a pipe.
 struct JudgeFile {

@@ -1,5 +1,8 @@
 #include <errno.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -94,12 +97,18 @@ void GuardStandardStreams() {
   }
 }
 
-bool HeapAtHand() {
-  // As much as the C++ library's reserve of exceptions asks for at its
-  // start: it was had then if this is now.
-  void* probe = std::malloc(kHeapProbeSize);
+bool HeapAtHand(size_t bytes) {
+  // By default as much as the C++ library's reserve of exceptions asks for
+  // at its start: it was had then if this is now.
+  void* probe = std::malloc(bytes);
   std::free(probe);
   return probe != nullptr;
+}
+
+void LeanHeap() {
+#if defined(__GLIBC__)
+  mallopt(M_TOP_PAD, 0);
+#endif
 }
 
 bool WriteMessage(FILE* stream, const std::string& text) {

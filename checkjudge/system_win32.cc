@@ -309,13 +309,15 @@ const char kPathSeparators[] = "/\\";
 // missing standard input is told apart where it is opened.
 void GuardStandardStreams() {}
 
-bool HeapAtHand() {
-  // As much as the C++ library's reserve of exceptions asks for at its
-  // start: it was had then if this is now.
-  void* probe = std::malloc(kHeapProbeSize);
+bool HeapAtHand(size_t bytes) {
+  // By default as much as the C++ library's reserve of exceptions asks for
+  // at its start: it was had then if this is now.
+  void* probe = std::malloc(bytes);
   std::free(probe);
   return probe != nullptr;
 }
+
+void LeanHeap() {}
 
 bool WriteMessage(FILE* stream, const std::string& text) {
   // What the C runtime still holds goes first.

@@ -47,10 +47,18 @@ TEST(AddressSpaceTest, EveryLimitAboveTheLeastGivesAVerdictOrAJudgeError) {
   testsupport::WriteFile(files / "input", "3\n");
   testsupport::WriteFile(files / "output", "0\n11\n22\n");
   testsupport::WriteFile(files / "answer", "0\n11\n22\n");
-  for (bool confined : {false, true}) {
-    std::vector<std::string> arguments = {"testlib", "codecheck", files / "input",
-                                          files / "output", files / "answer"};
-    if (confined) arguments.push_back("--confined");
+  // testlib unconfined, and QDUOJ confined: each judge error in its terms.
+  const struct {
+    std::vector<std::string> arguments;
+    int judge_error;
+    const char* prefix;  // of a judge error's message
+  } judges[] = {
+      {{"testlib", "codecheck", files / "input", files / "output", files / "answer"}, 3, "FAIL "},
+      {{"qduoj", "codecheck", files / "input", files / "output", "--confined"}, 2,
+       "judge error: "},
+  };
+  for (const auto& judge : judges) {
+    const std::vector<std::string>& arguments = judge.arguments;
     // The least limit the program loads in, to 64 KiB.
     constexpr long kKiB = 1024;
     long least = 2048 * kKiB;
@@ -64,14 +72,19 @@ TEST(AddressSpaceTest, EveryLimitAboveTheLeastGivesAVerdictOrAJudgeError) {
     for (long limit = least - 64 * kKiB; accepted < 16; limit += 4 * kKiB) {
       ChildResult result = RunLimited(arguments, limit);
       if (limit < least && NotLoaded(result)) continue;
-      std::string at = std::to_string(limit / kKiB) + " KiB" + (confined ? ", confined" : "");
+      std::string at = arguments[0] + ", " + std::to_string(limit / kKiB) + " KiB";
       ASSERT_EQ(result.signal, 0) << at << ": " << result.error_output;
       if (result.exit_code == 0) {
         ++accepted;
         continue;
       }
-      ASSERT_EQ(result.exit_code, 3) << at << ": " << result.error_output;
-      EXPECT_EQ(result.error_output.rfind("judge error: ", 0), 0u) << at;
+      ASSERT_EQ(result.exit_code, judge.judge_error) << at << ": " << result.error_output;
+      // checkjudge's memory, or the work file's in memory.
+      const std::string& message = result.error_output;
+      EXPECT_EQ(message.rfind(judge.prefix, 0), 0u) << at << ": " << message;
+      EXPECT_TRUE(message == std::string(judge.prefix) + "checkjudge ran out of memory\n" ||
+                  message.find("no memory for the work file") != std::string::npos)
+          << at << ": " << message;
       ASSERT_LT(limit, least + 64 * 1024 * kKiB) << "no run was accepted";
     }
   }

@@ -18,8 +18,16 @@ using testsupport::ChildResult;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
-// testlib's exit codes.
-enum Verdict { kAccepted = 0, kWrong = 1, kPresentation = 2, kJudgeError = 3 };
+enum Verdict { kAccepted, kWrong, kPresentation, kJudgeError };
+
+// The judges a confined run is for, and the exit code each gives a verdict:
+// QDUOJ calls its special judge as `spj input user_output`.
+struct Judge {
+  const char* name;
+  int exit_codes[4];
+};
+const Judge kTestlib = {"testlib", {0, 1, 2, 3}};
+const Judge kQduoj = {"qduoj", {0, 1, 1, 2}};
 
 // Numbers of `digits` digits with a check digit that makes their digit
 // sum a multiple of 10: no two of them differ in one digit alone.
@@ -97,13 +105,21 @@ std::string WithoutTime(const std::string& text) {
 
 class ConfinedTest : public ::testing::Test {
  protected:
-  // testlib's arguments for `c` (the correct answer is segcheck's test 1).
-  std::vector<std::string> Arguments(const Case& c) {
+  // `judge`'s arguments for `c`: testlib's correct answer is segcheck's
+  // test 1, which QDUOJ, passing none, is told.
+  std::vector<std::string> Arguments(const Judge& judge, const Case& c) {
     WriteFile(files_ / "input", c.input);
     WriteFile(files_ / "answer", "2\n1 3\n6 9\n");
     if (!c.output_missing) WriteFile(files_ / "output", c.output);
-    return {"testlib", c.checker, files_ / "input",
-            c.output_missing ? files_ / "nothing" : files_ / "output", files_ / "answer"};
+    std::vector<std::string> arguments = {
+        judge.name, c.checker, files_ / "input",
+        c.output_missing ? files_ / "nothing" : files_ / "output"};
+    if (&judge == &kTestlib) {
+      arguments.push_back(files_ / "answer");
+    } else if (std::string(c.checker) == "segcheck") {
+      arguments.insert(arguments.end(), {"--test", "1"});
+    }
+    return arguments;
   }
 
   static void ExpectSame(const ChildResult& got, const ChildResult& unconfined,
@@ -122,18 +138,22 @@ class ConfinedTest : public ::testing::Test {
 // Every report, verdict and message is the unconfined run's, byte for
 // byte but the time.
 TEST_F(ConfinedTest, AnswersAsAnUnconfinedRun) {
-  for (const Case& c : Cases()) {
-    std::vector<std::string> arguments = Arguments(c);
-    ChildResult unconfined = testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments);
-    EXPECT_EQ(unconfined.exit_code, c.verdict) << c.name << "\n" << unconfined.error_output;
-    arguments.push_back("--confined");
-    ExpectSame(testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments), unconfined, c.name);
+  for (const Judge* judge : {&kTestlib, &kQduoj}) {
+    for (const Case& c : Cases()) {
+      std::vector<std::string> arguments = Arguments(*judge, c);
+      std::string what = std::string(judge->name) + ": " + c.name;
+      ChildResult unconfined = testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments);
+      EXPECT_EQ(unconfined.exit_code, judge->exit_codes[c.verdict])
+          << what << "\n" << unconfined.error_output;
+      arguments.push_back("--confined");
+      ExpectSame(testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments), unconfined, what);
+    }
   }
 }
 
 // What a confined run cannot keep to is a wrong command line.
 TEST_F(ConfinedTest, RefusesWhatNeedsATimerOrAFile) {
-  std::vector<std::string> base = Arguments(Cases()[0]);
+  std::vector<std::string> base = Arguments(kTestlib, Cases()[0]);
   const std::vector<std::vector<std::string>> extras = {
       {"--timeout", "5"}, {"--keep"}, {"--workdir", files_.path()}, {files_ / "result.xml"}};
   for (const std::vector<std::string>& extra : extras) {
@@ -141,7 +161,7 @@ TEST_F(ConfinedTest, RefusesWhatNeedsATimerOrAFile) {
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     arguments.push_back("--confined");
     ChildResult result = testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments);
-    EXPECT_EQ(result.exit_code, kJudgeError) << extra[0];
+    EXPECT_EQ(result.exit_code, kTestlib.exit_codes[kJudgeError]) << extra[0];
     EXPECT_NE(result.error_output.find("--confined takes no"), std::string::npos)
         << result.error_output;
   }
@@ -189,7 +209,7 @@ ChildResult RunInSandbox(std::vector<std::string> arguments,
 // makes a run directory and asks for the descriptor flags at its start).
 TEST_F(ConfinedTest, TheSandboxKillsARunThatIsNotConfined) {
   SKIP_WITHOUT_SANDBOX();
-  std::vector<std::string> arguments = Arguments(Cases()[0]);
+  std::vector<std::string> arguments = Arguments(kQduoj, Cases()[0]);
   arguments.insert(arguments.begin(), CHECKJUDGE_PATH);
   ChildResult killed = testsupport::RunProgram(kSandbox, arguments);
   EXPECT_EQ(killed.signal, SIGSYS);
@@ -203,8 +223,9 @@ TEST_F(ConfinedTest, KeepsToTheSandboxRule) {
   testsupport::ChildOptions limited;
   limited.address_space_limit_bytes = 6L * 64 * 1024 * 1024;
   for (const Case& c : Cases()) {
-    std::vector<std::string> arguments = Arguments(c);
+    std::vector<std::string> arguments = Arguments(kQduoj, c);
     ChildResult unconfined = testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments);
+    EXPECT_EQ(unconfined.exit_code, kQduoj.exit_codes[c.verdict]) << c.name;
     ExpectSame(RunInSandbox(arguments, limited), unconfined, c.name);
   }
 }
@@ -215,19 +236,21 @@ TEST_F(ConfinedTest, AWorkFileWithNoMemoryIsAJudgeError) {
   SKIP_WITHOUT_SANDBOX();
   // 1.4 million records of 11 bytes: some 15 MB of work file.
   std::vector<std::string> arguments =
-      Arguments({"", "codecheck", "1400000\n", CodeWords(1400000, 8, "\n"), kAccepted});
+      Arguments(kQduoj, {"", "codecheck", "1400000\n", CodeWords(1400000, 8, "\n"), kAccepted});
+  const int accepted = kQduoj.exit_codes[kAccepted];
+  const int judge_error = kQduoj.exit_codes[kJudgeError];
   ChildResult roomy = RunInSandbox(arguments);
-  ASSERT_EQ(roomy.exit_code, kAccepted) << roomy.error_output;
+  ASSERT_EQ(roomy.exit_code, accepted) << roomy.error_output;
   bool short_of_memory = false;
   for (long megabytes = 12; megabytes <= 40; megabytes += 2) {
     testsupport::ChildOptions limited;
     limited.address_space_limit_bytes = megabytes * 1024 * 1024;
     ChildResult result = RunInSandbox(arguments, limited);
     EXPECT_EQ(result.signal, 0) << megabytes << " MB";
-    EXPECT_TRUE(result.exit_code == kAccepted || result.exit_code == kJudgeError)
+    EXPECT_TRUE(result.exit_code == accepted || result.exit_code == judge_error)
         << megabytes << " MB: " << result.exit_code << "\n" << result.error_output;
     if (result.error_output.find("no memory for the work file") != std::string::npos) {
-      EXPECT_EQ(result.exit_code, kJudgeError);
+      EXPECT_EQ(result.exit_code, judge_error);
       EXPECT_EQ(result.error_output.rfind("judge error", 0), 0u) << result.error_output;
       short_of_memory = true;
     }
