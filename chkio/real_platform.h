@@ -2,7 +2,6 @@
 // tables and the interrupt flag their handlers set.
 #pragma once
 
-
 #include "chkio/platform.h"
 
 namespace chkio {
