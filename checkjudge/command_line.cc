@@ -41,8 +41,8 @@ const char kUsage[] =
     "                     (default: TMPDIR, then /tmp, then .)\n"
     "  --keep             leave the run directory and print its path\n"
     "  --confined         run with no file written, no directory, no thread, no\n"
-    "                     timer, no signal handler (QDUOJ's sandbox); a signal\n"
-    "                     then ends the run as the system does, with no verdict\n";
+    "                     timer, no signal handler (QDUOJ's sandbox): no --timeout,\n"
+    "                     and a signal ends the run as the system does, no verdict\n";
 
 namespace {
 

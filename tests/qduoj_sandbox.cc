@@ -37,14 +37,15 @@ bool InstallRule(const char* program) {
     made = made && number != __NR_SCMP_ERROR &&
            seccomp_rule_add(rule, SCMP_ACT_ALLOW, number, 0) == 0;
   }
+  // Each condition as argument, comparison, mask (or value) and value.
   const scmp_datum_t writing = O_WRONLY | O_RDWR;
+  const scmp_arg_cmp open_reads = {1, SCMP_CMP_MASKED_EQ, writing, 0};
+  const scmp_arg_cmp openat_reads = {2, SCMP_CMP_MASKED_EQ, writing, 0};
+  const scmp_arg_cmp this_program = {0, SCMP_CMP_EQ, reinterpret_cast<scmp_datum_t>(program), 0};
   made = made &&
-         seccomp_rule_add(rule, SCMP_ACT_ALLOW, SCMP_SYS(open), 1,
-                          SCMP_CMP(1, SCMP_CMP_MASKED_EQ, writing, 0)) == 0 &&
-         seccomp_rule_add(rule, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1,
-                          SCMP_CMP(2, SCMP_CMP_MASKED_EQ, writing, 0)) == 0 &&
-         seccomp_rule_add(rule, SCMP_ACT_ALLOW, SCMP_SYS(execve), 1,
-                          SCMP_A0(SCMP_CMP_EQ, reinterpret_cast<scmp_datum_t>(program))) == 0 &&
+         seccomp_rule_add(rule, SCMP_ACT_ALLOW, SCMP_SYS(open), 1, open_reads) == 0 &&
+         seccomp_rule_add(rule, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1, openat_reads) == 0 &&
+         seccomp_rule_add(rule, SCMP_ACT_ALLOW, SCMP_SYS(execve), 1, this_program) == 0 &&
          seccomp_load(rule) == 0;
   seccomp_release(rule);
   return made;
