@@ -100,9 +100,11 @@ void GuardStandardStreams() {
 bool HeapAtHand(size_t bytes) {
   // By default as much as the C++ library's reserve of exceptions asks for
   // at its start: it was had then if this is now.
-  void* probe = std::malloc(bytes);
+  // Volatile: a compiler may otherwise take the unused block for granted.
+  void* volatile probe = std::malloc(bytes);
+  bool had = probe != nullptr;
   std::free(probe);
-  return probe != nullptr;
+  return had;
 }
 
 void LeanHeap() {
