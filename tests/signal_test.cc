@@ -93,4 +93,21 @@ TEST_F(SignalTest, AStopWhileTheAnswerIsReadAheadEndsTheRun) {
   }
 }
 
+// A confined run catches no signal: SIGTERM ends it as the system ends
+// any process, and it leaves nothing, having made nothing.
+TEST_F(SignalTest, AConfinedRunEndsByTheSignalItself) {
+  SKIP_WITHOUT_CHILDREN();
+  SKIP_FOR_WINDOWS_PROGRAMS("POSIX signals");
+  double whole = 0;
+  ChildResult accepted = Run({"--confined"}, {}, &whole);
+  ASSERT_EQ(accepted.exit_code, 0) << accepted.error_output;
+  testsupport::ChildOptions child;
+  child.interrupt_after_seconds = whole / 4;
+  child.interrupt_signal = SIGTERM;
+  double seconds = 0;
+  ChildResult stopped = Run({"--confined"}, child, &seconds);
+  EXPECT_EQ(stopped.signal, SIGTERM) << stopped.exit_code << "\n" << stopped.error_output;
+  EXPECT_TRUE(stopped.error_output.empty()) << stopped.error_output;
+}
+
 }  // namespace
