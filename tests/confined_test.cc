@@ -209,7 +209,8 @@ ChildResult RunInSandbox(std::vector<std::string> arguments,
 // makes a run directory and asks for the descriptor flags at its start).
 TEST_F(ConfinedTest, TheSandboxKillsARunThatIsNotConfined) {
   SKIP_WITHOUT_SANDBOX();
-  std::vector<std::string> arguments = Arguments(kQduoj, Cases()[0]);
+  // testlib's name, which implies no confined run.
+  std::vector<std::string> arguments = Arguments(kTestlib, Cases()[0]);
   arguments.insert(arguments.begin(), CHECKJUDGE_PATH);
   ChildResult killed = testsupport::RunProgram(kSandbox, arguments);
   EXPECT_EQ(killed.signal, SIGSYS);
