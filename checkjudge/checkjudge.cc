@@ -21,6 +21,8 @@
 namespace checkjudge {
 namespace {
 
+constexpr char kOutOfMemory[] = "judge error: checkjudge ran out of memory\n";
+
 // The build gives the one version of the whole package.
 constexpr char kVersion[] = "checkjudge " CHECKERS_VERSION "\n";
 
@@ -276,6 +278,7 @@ int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
 // Runs the checker as the judge of `invocation` asked and gives what goes
 // back to that judge; nothing when a stop signal ended the run.
 std::optional<Delivery> Check(const Invocation& invocation, const Checkers& checkers) {
+  if (invocation.confined) Confine();
   CatchStopSignals(invocation.timeout_seconds);
 
   Outcome outcome;
@@ -292,6 +295,7 @@ std::optional<Delivery> Check(const Invocation& invocation, const Checkers& chec
   RunFiles files;
   files.raw = invocation.raw;
   files.keep = invocation.keep;
+  files.confined = invocation.confined;
   files.workdirs = invocation.workdir.empty() ? DefaultWorkdirs()
                                              : std::vector<Workdir>{{invocation.workdir, "--workdir"}};
   files.report_on_standard_output = outcome.segcheck;
@@ -344,8 +348,18 @@ int RunCheckjudge(const std::vector<std::string>& arguments, const Checkers& che
     // What is left open goes with the process; the run directory went as
     // the stack unwound.
     std::string name = arguments.empty() ? "" : arguments[0];
-    return Hand(DeliverUsageError(name, "judge error: checkjudge ran out of memory\n"));
+    return Hand(DeliverUsageError(name, kOutOfMemory));
   }
+}
+
+int AnswerWithoutHeap(const char* name) {
+  // Grown by pages, the heap may still give the few bytes a delivery takes.
+  LeanHeap();
+  if (HeapAtHand(16 * 1024)) return Hand(DeliverUsageError(name, kOutOfMemory));
+  // Not even those: the judge error's exit code, the message as it stands.
+  const JudgeRow* judge = FindJudge(name);
+  std::fputs(kOutOfMemory, stderr);
+  return judge != nullptr ? judge->judge_error : 1;
 }
 
 }  // namespace checkjudge

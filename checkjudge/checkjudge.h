@@ -25,4 +25,9 @@ struct Checkers {
 /// judge error, as the protocol says it.
 int RunCheckjudge(const std::vector<std::string>& arguments, const Checkers& checkers);
 
+/// The judge error of a run that has no heap at its start (HeapAtHand),
+/// as RunCheckjudge answers a failed allocation, with no exception and no
+/// more heap than the delivery takes: the exit code for the judge `name`.
+int AnswerWithoutHeap(const char* name);
+
 }  // namespace checkjudge

@@ -10,13 +10,13 @@ Platform* g_platform = nullptr;
 
 }  // namespace
 
-volatile std::sig_atomic_t RealInterruptFlag = 0;
+InterruptFlagValue RealInterruptFlag{0};
 
 Platform& CurrentPlatform() {
   return g_platform != nullptr ? *g_platform : RealPlatform();
 }
 
-volatile std::sig_atomic_t* CurrentInterruptFlag = &RealInterruptFlag;
+InterruptFlagValue* CurrentInterruptFlag = &RealInterruptFlag;
 
 Platform* SetPlatform(Platform* platform) {
   Platform* before = g_platform;

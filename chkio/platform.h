@@ -6,7 +6,7 @@
 // system (checkjudge/system.h).
 #pragma once
 
-#include <csignal>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,6 +24,12 @@ inline constexpr size_t kNameSize = 4096;
 
 /// The handle of the process's standard output.
 inline constexpr Handle kStandardOutput = 1;
+
+/// The interrupt flag's type. A signal handler (a console handler on
+/// Windows, another thread there) sets it and every thread may read it: it
+/// must be lock-free for both.
+using InterruptFlagValue = std::atomic<int>;
+static_assert(InterruptFlagValue::is_always_lock_free, "the interrupt flag must be lock-free");
 
 /// Time of day as the clock gives it.
 struct ClockTime {
@@ -123,7 +129,7 @@ class Platform {
   /// The flag that turns non-zero when an interrupt request (Ctrl-C)
   /// arrives. It is read after every statement, so it is read in place
   /// rather than asked for.
-  virtual volatile std::sig_atomic_t* InterruptFlag() = 0;
+  virtual InterruptFlagValue* InterruptFlag() = 0;
 
   /// Ends the process with `exit_code` (0 to 255).
   [[noreturn]] virtual void Exit(int exit_code) = 0;
@@ -143,7 +149,7 @@ Platform* SetPlatform(Platform* platform);
 Platform& RealPlatform();
 
 /// The real platform's interrupt flag, which its handlers set.
-extern volatile std::sig_atomic_t RealInterruptFlag;
+extern InterruptFlagValue RealInterruptFlag;
 
 /// Maps an operating-system error number to a failure code.
 FailureCode MapError(int error_number);
@@ -154,10 +160,12 @@ FailureCode MapError(int error_number);
 void InstallSignalHandlers();
 
 /// The interrupt flag of the platform in use; SetPlatform keeps it current.
-extern volatile std::sig_atomic_t* CurrentInterruptFlag;
+extern InterruptFlagValue* CurrentInterruptFlag;
 
 /// Whether the platform in use has seen an interrupt request.
-inline bool InterruptRequested() { return *CurrentInterruptFlag != 0; }
+inline bool InterruptRequested() {
+  return CurrentInterruptFlag->load(std::memory_order_relaxed) != 0;
+}
 
 /// Writes all `size` bytes at `data` to `handle` through `platform`: a
 /// write that takes fewer fails with 101, a full disk. There, when

@@ -271,7 +271,7 @@ class PosixPlatform final : public Platform {
     return time;
   }
 
-  volatile std::sig_atomic_t* InterruptFlag() override { return &RealInterruptFlag; }
+  InterruptFlagValue* InterruptFlag() override { return &RealInterruptFlag; }
 
   void Exit(int exit_code) override { _exit(exit_code); }
 

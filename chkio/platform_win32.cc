@@ -366,7 +366,7 @@ class Win32Platform final : public Platform {
     return time;
   }
 
-  volatile std::sig_atomic_t* InterruptFlag() override { return &RealInterruptFlag; }
+  InterruptFlagValue* InterruptFlag() override { return &RealInterruptFlag; }
 
   void Exit(int exit_code) override { ::ExitProcess(static_cast<UINT>(exit_code)); }
 };
