@@ -255,12 +255,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       (invocation.protocol == Protocol::kKattis && invocation.feedback_dir.empty())) {
     return Error("an empty argument where " + std::string(judge->name) + " passes a file");
   }
+  // QDUOJ's sandbox kills a checker at its first thread, handler or file
+  // written: its runs are confined.
+  if (invocation.protocol == Protocol::kQduoj) invocation.confined = true;
   // What a confined run could not keep to: a timer, a run directory, a file.
   if (invocation.confined && (invocation.timeout_seconds > 0 || invocation.keep ||
                               !invocation.workdir.empty() || !invocation.result_file.empty() ||
                               !invocation.feedback_dir.empty())) {
-    return Error("--confined takes no --timeout, --keep or --workdir, nor a result file or "
-                 "feedback directory: it sets no timer and writes no file");
+    return Error("a confined run (--confined, or qduoj) takes no --timeout, --keep or "
+                 "--workdir, nor a result file or feedback directory: it sets no timer and "
+                 "writes no file");
   }
   ParseResult result;
   result.preview = preview;

@@ -162,7 +162,7 @@ TEST_F(ConfinedTest, RefusesWhatNeedsATimerOrAFile) {
     arguments.push_back("--confined");
     ChildResult result = testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments);
     EXPECT_EQ(result.exit_code, kTestlib.exit_codes[kJudgeError]) << extra[0];
-    EXPECT_NE(result.error_output.find("--confined takes no"), std::string::npos)
+    EXPECT_NE(result.error_output.find("a confined run (--confined, or qduoj) takes no"), std::string::npos)
         << result.error_output;
   }
 }
