@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "checkjudge/command_line.h"
 #include "checkjudge/judge_platform.h"
@@ -241,7 +242,9 @@ int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
     after += trouble + "\n";
   }
   after += MessageLines(outcome.message);
-  return Hand(Deliver(invocation, judgement.verdict, report.Compose(judgement.headline, after)));
+  std::string message = report.Compose(judgement.headline, after);
+  if (checkers.deliver != nullptr) return checkers.deliver(judgement.verdict, message);
+  return Hand(Deliver(invocation, judgement.verdict, std::move(message)));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 namespace checkjudge {
 
+enum class Verdict;  // checkjudge/verdict.h
+
 /// The checkers a program holds, each run behind the current platform and
 /// ended through its Exit; null where the program has not that one.
 struct Checkers {
@@ -15,6 +17,11 @@ struct Checkers {
   /// A judge program's name ("codecheck-kattis"): the program takes one
   /// judge's arguments, and its usage text names it. Null in checkjudge.
   const char* judge_program = nullptr;
+  /// Where set, a judged run's verdict and whole message come here instead
+  /// of going to the judge's channels, and its result is the exit code: a
+  /// program that must end through the judge's own library (testlib.h's
+  /// quitf) hands them on itself.
+  int (*deliver)(Verdict verdict, const std::string& message) = nullptr;
 };
 
 /// The whole run for the command line `arguments` (without the program
