@@ -124,6 +124,14 @@ if(PROTOCOL STREQUAL "testlib-h")
 //   g++ -std=c++17 -O2 -o check check.cpp
 // testlib.h takes the judge's command line and ends the run with the verdict.
 ")
+elseif(PROTOCOL STREQUAL "fps")
+  set(banner "// ${file_name}: ${CHECKER} as the special judge of an FPS problem, for HUSTOJ
+// (spj INPUT ANSWER OUTPUT) and QDUOJ (spj INPUT OUTPUT), in one file that
+// needs nothing but the C++17 standard library and the system (POSIX or
+// Windows). HUSTOJ builds it with
+//   g++ -o spj spj.cc
+// It answers as `checkjudge hustoj ${CHECKER}` or `checkjudge qduoj ${CHECKER}` does.
+")
 else()
   set(banner "// ${file_name}: ${CHECKER} as the checker of a judge that speaks ${PROTOCOL},
 // in one file that needs nothing but the C++17 standard library and the
