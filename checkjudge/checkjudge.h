@@ -17,6 +17,9 @@ struct Checkers {
   /// A judge program's name ("codecheck-kattis"): the program takes one
   /// judge's arguments, and its usage text names it. Null in checkjudge.
   const char* judge_program = nullptr;
+  /// segcheck's test number when the judge tells none: what a judge
+  /// program's source was set to; null or empty: none.
+  const char* fallback_test = nullptr;
   /// Where set, a judged run's verdict and whole message come here instead
   /// of going to the judge's channels, and its result is the exit code: a
   /// program that must end through the judge's own library (testlib.h's

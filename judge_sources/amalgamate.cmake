@@ -140,7 +140,9 @@ else()
 // It takes the judge's command line as `checkjudge ${PROTOCOL} ${CHECKER}` does.
 ")
 endif()
-string(APPEND banner "// Written by the build from the answer-checkers sources, revision ${revision}
+string(APPEND banner "// segcheck's test number for a judge that tells none: CHECKJUDGE_TEST, near
+// the end of this file.
+// Written by the build from the answer-checkers sources, revision ${revision}
 // (\"-dirty\": with changes not committed): change those, not this.
 ")
 # The file is C++17: under an older standard (g++ 10 and older take gnu++14
