@@ -2,9 +2,12 @@
 # FOLDER into ZIP (with WITH_FOLDER, under the folder's own name), the same
 # bytes from build to build: the files named one by one in sorted order
 # (no directory entries, whose order the file system would choose), each
-# with mode 644, and every time the source's date, in UTC (a zip's DOS time
-# is local time). The date is SOURCE_DATE_EPOCH when set, otherwise the
-# time of the commit the tree is at, otherwise 1 January 2026.
+# with mode 644 and the source's date as its time, in UTC (a zip's DOS time
+# is local time), and nothing else of the file: Info-ZIP's zip -X keeps no
+# owner and no access or change time, which cmake -E tar would take from
+# the disk (it is the fallback where zip is missing, and its zips differ).
+# The date is SOURCE_DATE_EPOCH when set, otherwise the time of the commit
+# the tree is at, otherwise 1 January 2026.
 include_guard(GLOBAL)
 
 function(source_date variable source_dir)
@@ -20,13 +23,11 @@ function(source_date variable source_dir)
       set(epoch 1767225600)
     endif()
   endif()
-  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-  string(TIMESTAMP date "%Y-%m-%d %H:%M:%S" UTC)
-  set(${variable} "${date}" PARENT_SCOPE)
+  set(${variable} ${epoch} PARENT_SCOPE)
 endfunction()
 
 function(zip_folder folder zip source_dir)
-  source_date(date "${source_dir}")
+  source_date(epoch "${source_dir}")
   file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${folder}" "${folder}/*")
   list(SORT files)
   foreach(name IN LISTS files)
@@ -39,10 +40,23 @@ function(zip_folder folder zip source_dir)
     list(TRANSFORM files PREPEND "${name}/")
   endif()
   file(REMOVE "${zip}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
-                          ${CMAKE_COMMAND} -E tar cf "${zip}" --format=zip "--mtime=${date} UTC"
-                          -- ${files}
-                  WORKING_DIRECTORY "${at}" RESULT_VARIABLE failed)
+  find_program(ZIP_PROGRAM zip)
+  find_program(TOUCH_PROGRAM touch)
+  if(ZIP_PROGRAM AND TOUCH_PROGRAM)
+    execute_process(COMMAND ${TOUCH_PROGRAM} -d @${epoch} -- ${files}
+                    WORKING_DIRECTORY "${at}" RESULT_VARIABLE failed)
+    if(NOT failed)
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP_PROGRAM} -q -X -D "${zip}" ${files}
+                      WORKING_DIRECTORY "${at}" RESULT_VARIABLE failed)
+    endif()
+  else()
+    set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+    string(TIMESTAMP date "%Y-%m-%d %H:%M:%S" UTC)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
+                            ${CMAKE_COMMAND} -E tar cf "${zip}" --format=zip "--mtime=${date} UTC"
+                            -- ${files}
+                    WORKING_DIRECTORY "${at}" RESULT_VARIABLE failed)
+  endif()
   if(failed)
     message(FATAL_ERROR "zip_folder: cannot write ${zip}")
   endif()
