@@ -35,6 +35,10 @@ endif()
 
 include(GNUInstallDirs)
 set(CHECKERS_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/answer-checkers)
+# Modes of the builder's umask nowhere: directories 755, files 644, the
+# example scripts 755, so that two builds give the same package.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS segcheck codecheck checkjudge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The one-file checkers that judges build themselves, and the problem
@@ -94,7 +98,10 @@ install(FILES README.md REFERENCE.md packaging/copyright ${CMAKE_BINARY_DIR}/pac
         DESTINATION ${CHECKERS_DOC_DIR})
 # The example directories; examples/run belongs to the source tree.
 install(DIRECTORY examples/ DESTINATION ${CHECKERS_DOC_DIR}/examples
-        USE_SOURCE_PERMISSIONS REGEX "/examples/run$" EXCLUDE)
+        REGEX "/examples/run$" EXCLUDE
+        REGEX "/judges/[a-z]+/(check-[a-z]+|checker)$"
+          PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                      WORLD_EXECUTE)
 
 set(CPACK_PACKAGE_NAME answer-checkers)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
