@@ -1,7 +1,9 @@
 // The operating-system layer of the checkers: files, standard output, the
-// clock, the interrupt request and process end. It is the only code that
-// includes system headers, and the seam where tests put a platform of their
-// own to inject faults (a full disk, a refused read, a device error).
+// clock, the interrupt request and process end. It is the only code of the
+// checkers that includes system headers, and the seam where tests put a
+// platform of their own to inject faults (a full disk, a refused read, a
+// device error). The tree's one other seam is checkjudge's own way to the
+// system (checkjudge/system.h).
 #pragma once
 
 #include <csignal>
@@ -134,8 +136,14 @@ Platform& CurrentPlatform();
 /// that was in use before.
 Platform* SetPlatform(Platform* platform);
 
-/// The real platform over POSIX.
+/// The real platform of the system the program is built for, POSIX or
+/// Win32 (platform_posix.cc, platform_win32.cc). Never destroyed: a reader
+/// in static storage may still close its file through it while the
+/// program's statics are destroyed.
 Platform& RealPlatform();
+
+/// The real platform's interrupt flag, which its handlers set.
+extern volatile std::sig_atomic_t RealInterruptFlag;
 
 /// Maps an operating-system error number to a failure code.
 FailureCode MapError(int error_number);
@@ -150,6 +158,13 @@ extern volatile std::sig_atomic_t* CurrentInterruptFlag;
 
 /// Whether the platform in use has seen an interrupt request.
 inline bool InterruptRequested() { return *CurrentInterruptFlag != 0; }
+
+/// Writes all `size` bytes at `data` to `handle` through `platform`: a
+/// write that takes fewer fails with 101, a full disk. There, when
+/// `make_room` is given and makes room (true), the rest is written once
+/// more. The one full-disk retry of the checkers.
+FailureCode WriteMakingRoom(Platform& platform, Handle handle, const char* data, size_t size,
+                            bool (*make_room)());
 
 /// Writes bytes straight to standard output, bypassing the report; used
 /// for the runtime-error message. Failures are ignored.

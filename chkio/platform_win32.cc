@@ -380,7 +380,10 @@ FailureCode MapError(int error_number) {
   return kGeneralFailure;
 }
 
-Platform* NewRealPlatform() { return new Win32Platform; }
+Platform& RealPlatform() {
+  static Platform* const platform = new Win32Platform;
+  return *platform;
+}
 
 void InstallSignalHandlers() {
   // Ctrl-C and Ctrl-Break are the interrupt request; a full disk or a
