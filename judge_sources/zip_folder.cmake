@@ -42,14 +42,21 @@ function(zip_folder folder zip source_dir)
   file(REMOVE "${zip}")
   find_program(ZIP_PROGRAM zip)
   find_program(TOUCH_PROGRAM touch)
+  set(failed 1)
   if(ZIP_PROGRAM AND TOUCH_PROGRAM)
+    # GNU touch takes a time as @SECONDS; another one fails, and the
+    # fallback is taken.
     execute_process(COMMAND ${TOUCH_PROGRAM} -d @${epoch} -- ${files}
-                    WORKING_DIRECTORY "${at}" RESULT_VARIABLE failed)
+                    WORKING_DIRECTORY "${at}" RESULT_VARIABLE failed ERROR_QUIET)
     if(NOT failed)
       execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP_PROGRAM} -q -X -D "${zip}" ${files}
                       WORKING_DIRECTORY "${at}" RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR "zip_folder: zip cannot write ${zip}")
+      endif()
     endif()
-  else()
+  endif()
+  if(failed)
     set(ENV{SOURCE_DATE_EPOCH} ${epoch})
     string(TIMESTAMP date "%Y-%m-%d %H:%M:%S" UTC)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
