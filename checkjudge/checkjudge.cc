@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "checkjudge/command_line.h"
 #include "checkjudge/judge_platform.h"
@@ -336,7 +337,14 @@ std::optional<Delivery> Check(const Invocation& invocation, const Checkers& chec
     after += trouble + "\n";
   }
   after += MessageLines(outcome.message);
-  return Deliver(invocation, judgement.verdict, report.Compose(judgement.headline, after));
+  std::string message = report.Compose(judgement.headline, after);
+  if (checkers.deliver != nullptr) {
+    // The program hands the verdict over itself; nothing is left to write.
+    Delivery handed;
+    handed.exit_code = checkers.deliver(judgement.verdict, message);
+    return handed;
+  }
+  return Deliver(invocation, judgement.verdict, std::move(message));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 namespace checkjudge {
 
+enum class Verdict;  // checkjudge/verdict.h
+
 /// The checkers a program holds, each run behind the current platform and
 /// ended through its Exit; null where the program has not that one.
 struct Checkers {
@@ -18,6 +20,11 @@ struct Checkers {
   /// segcheck's test number when the judge tells none: what a judge
   /// program's source was set to; null or empty: none.
   const char* fallback_test = nullptr;
+  /// Where set, a judged run's verdict and whole message come here instead
+  /// of going to the judge's channels, and its result is the exit code: a
+  /// program that must end through the judge's own library (testlib.h's
+  /// quitf) hands them on itself.
+  int (*deliver)(Verdict verdict, const std::string& message) = nullptr;
 };
 
 /// The whole run for the command line `arguments` (without the program
