@@ -45,6 +45,15 @@ std::string CheckerKind(const std::string& path, const Checkers& checkers) {
   return "";
 }
 
+// The line that names the checker which judged and its source's revision,
+// for the jury: an archive tells years later what judged a contest. Empty
+// where the judge shows the contestant all it keeps, or keeps too little.
+std::string JuryLine(const Invocation& invocation, const std::string& kind) {
+  if (!invocation.judge->Reads(kJuryChannel) || MessageBudget(invocation) < 1024) return "";
+  return (kind.empty() ? std::string("checkjudge") : kind) + " " CHECKERS_VERSION
+         ", answer-checkers revision " CHECKERS_REVISION "\n";
+}
+
 // segcheck's test number, or why none is known.
 struct TestNumber {
   std::string test;
@@ -283,8 +292,14 @@ std::optional<Delivery> Check(const Invocation& invocation, const Checkers& chec
   CatchStopSignals(invocation.timeout_seconds);
 
   Outcome outcome;
-  MessageBuilder report(MessageBudget(invocation), MessageCost(invocation));
+  // The jury's last line names the checker that judged, where the judge
+  // has a channel of the jury's own; its room is kept from the start.
   std::string kind = CheckerKind(invocation.program, checkers);
+  std::string jury_line = JuryLine(invocation, kind);
+  size_t jury_cost = jury_line.empty() ? 0 : MessageCost(invocation)(jury_line);
+  size_t budget = MessageBudget(invocation);
+  MessageBuilder report(budget > 2 * jury_cost ? budget - jury_cost : budget,
+                        MessageCost(invocation));
   outcome.segcheck = kind == "segcheck";
   std::string test = invocation.test ? *invocation.test : "";
   std::string test_missing;
@@ -341,10 +356,10 @@ std::optional<Delivery> Check(const Invocation& invocation, const Checkers& chec
   if (checkers.deliver != nullptr) {
     // The program hands the verdict over itself; nothing is left to write.
     Delivery handed;
-    handed.exit_code = checkers.deliver(judgement.verdict, message);
+    handed.exit_code = checkers.deliver(judgement.verdict, message + jury_line);
     return handed;
   }
-  return Deliver(invocation, judgement.verdict, std::move(message));
+  return Deliver(invocation, judgement.verdict, std::move(message), jury_line);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ enum JudgeReads : unsigned {
                             // judge's own sign of a checker that failed
   kCompilesChecker = 16,    // the judge builds its checker from one source
   kJudgementDetails = 32,   // judgementdetails.txt for the judges (PC^2)
+  kJuryChannel = 64,        // a channel that only the jury reads
 };
 
 struct JudgeRow {

@@ -254,7 +254,8 @@ size_t HeadlineRoom(const Invocation& invocation) {
   return room < kHeadlineLimit ? room : kHeadlineLimit;
 }
 
-Delivery Deliver(const Invocation& invocation, Verdict verdict, std::string message) {
+Delivery Deliver(const Invocation& invocation, Verdict verdict, std::string message,
+                 const std::string& jury_line) {
   const JudgeRow& judge = *invocation.judge;
   Delivery delivery;
   delivery.failed_exit_code = judge.judge_error;
@@ -264,19 +265,22 @@ Delivery Deliver(const Invocation& invocation, Verdict verdict, std::string mess
     case Verdict::kPresentationError: delivery.exit_code = judge.presentation_error; break;
     case Verdict::kJudgeError: delivery.exit_code = judge.judge_error; break;
   }
+  // What the contestant is shown comes from `message`; what the jury reads
+  // ends with the jury's line.
+  std::string jury = message + jury_line;
   switch (invocation.protocol) {
     case Protocol::kTestlib:
       if (judge.Reads(kFeedbackLine)) delivery.standard_output = DmojFeedback(message);
       if (!invocation.result_file.empty()) {
         std::string content = invocation.appes
-                                  ? TestlibResultFile(verdict, message, JudgeLimit(invocation))
-                                  : InTestlibWords(verdict, std::move(message));
+                                  ? TestlibResultFile(verdict, jury, JudgeLimit(invocation))
+                                  : InTestlibWords(verdict, std::move(jury));
         delivery.files.push_back({invocation.result_file, std::move(content), "the result file"});
         delivery.standard_error = kSeeResultFile;
       } else if (verdict == Verdict::kJudgeError && judge.Reads(kQuietJudgeError)) {
-        delivery.standard_output = InTestlibWords(verdict, std::move(message));
+        delivery.standard_output = InTestlibWords(verdict, std::move(jury));
       } else {
-        delivery.standard_error = InTestlibWords(verdict, std::move(message));
+        delivery.standard_error = InTestlibWords(verdict, std::move(jury));
       }
       break;
     case Protocol::kKattis: {
@@ -290,19 +294,19 @@ Delivery Deliver(const Invocation& invocation, Verdict verdict, std::string mess
                                   "the team message"});
       }
       if (judge.Reads(kJudgementDetails)) {
-        delivery.files.push_back({directory + "judgementdetails.txt", message,
+        delivery.files.push_back({directory + "judgementdetails.txt", jury,
                                   "the judgement details"});
       }
-      delivery.files.push_back({directory + "judgemessage.txt", std::move(message),
+      delivery.files.push_back({directory + "judgemessage.txt", std::move(jury),
                                 "the judge message"});
       break;
     }
     case Protocol::kCms:
       if (verdict == Verdict::kJudgeError) {
-        delivery.standard_error = std::move(message);  // a comparator that cannot judge
+        delivery.standard_error = std::move(jury);  // a comparator that cannot judge
       } else {
         delivery.standard_output = verdict == Verdict::kAccepted ? "1.0\n" : "0.0\n";
-        delivery.standard_error = CmsMessage(verdict, message);
+        delivery.standard_error = CmsMessage(verdict, jury);
       }
       break;
     case Protocol::kSio2:
@@ -314,12 +318,12 @@ Delivery Deliver(const Invocation& invocation, Verdict verdict, std::string mess
                                    std::string(FirstLine(message)) + "\n" +
                                    (accepted ? "100\n" : "0\n");
       }
-      delivery.standard_error = std::move(message);
+      delivery.standard_error = std::move(jury);
       break;
     case Protocol::kEjudge:
     case Protocol::kHustoj:
     case Protocol::kQduoj:
-      delivery.standard_error = std::move(message);
+      delivery.standard_error = std::move(jury);
       break;
   }
   return delivery;

@@ -38,7 +38,9 @@ LineCost MessageCost(const Invocation& invocation);
 
 /// The delivery of `verdict` with `message` (UTF-8, LF line ends) under the
 /// protocol of `invocation`; a message for one channel moves there whole.
-Delivery Deliver(const Invocation& invocation, Verdict verdict, std::string message);
+/// `jury_line` ends what only the jury reads, where the judge has such.
+Delivery Deliver(const Invocation& invocation, Verdict verdict, std::string message,
+                 const std::string& jury_line = "");
 
 /// The delivery of a judge error when the command line itself is wrong and
 /// only the judge's name could be read; `name` may be no judge's.

@@ -155,6 +155,29 @@ TEST(Deliver, PutsTheMessageWhereEachJudgeReadsIt) {
   }
 }
 
+// The jury's line ends what only the jury reads, never what a contestant
+// is shown.
+TEST(Deliver, EndsOnlyTheJurysChannelWithTheJurysLine) {
+  Invocation kattis = Call("kattis");
+  kattis.team_message = TeamMessage::kReport;
+  Delivery delivery = Deliver(kattis, Verdict::kAccepted, "accepted: x\nr\n", "J\n");
+  EXPECT_EQ(FileNamed(delivery, "judgemessage.txt")->content, "accepted: x\nr\nJ\n");
+  EXPECT_EQ(FileNamed(delivery, "teammessage.txt")->content, "accepted: x\nr\n");
+  Delivery dmoj = Deliver(Call("dmoj"), Verdict::kWrongAnswer, "wrong answer: x\n", "J\n");
+  EXPECT_EQ(dmoj.standard_output, "x");
+  EXPECT_EQ(dmoj.standard_error, "wrong answer x\nJ\n");
+  Delivery sio2 = Deliver(Call("sio2"), Verdict::kAccepted, "accepted: x\n", "J\n");
+  EXPECT_EQ(sio2.standard_output, "OK\naccepted: x\n100\n");
+  EXPECT_EQ(sio2.standard_error, "accepted: x\nJ\n");
+  EXPECT_EQ(Deliver(Call("cms"), Verdict::kAccepted, "accepted: x\n", "J\n").standard_error,
+            "translate:success\nADMIN_MESSAGE: accepted: x\nADMIN_MESSAGE: J\n");
+  // Judges that show the contestant all they keep have no channel of the
+  // jury's own.
+  for (const char* judge : {"hydro", "libreoj", "uoj", "hustoj"}) {
+    EXPECT_FALSE(FindJudge(judge)->Reads(kJuryChannel)) << judge;
+  }
+}
+
 // A judge that counts characters gets a budget and a cost in characters.
 TEST(Deliver, CountsWhatEachJudgeCounts) {
   EXPECT_EQ(MessageCost(Call("uoj"))("\xD0\xA7\xD0\xB8"), 3u);

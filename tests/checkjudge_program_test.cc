@@ -993,6 +993,23 @@ TEST_F(CheckjudgeTest, JudgeProgramsAnswerAsCheckjudgeDoes) {
   }
 }
 
+// The jury's part of a message ends with the checker's version and the
+// source's revision, so that an archive tells what judged.
+TEST_F(CheckjudgeTest, TheJuryLearnsWhichCheckerJudged) {
+  const std::regex kJuryLine("\n(codecheck|segcheck) [0-9]+\\.[0-9]+\\.[0-9]+, answer-checkers "
+                             "revision [0-9a-z.-]+\n$");
+  for (const char* protocol : {"testlib", "kattis", "ejudge", "cms"}) {
+    Judged judged = Judge(protocol, "codecheck", kCodeInput, kCodeGood);
+    EXPECT_TRUE(std::regex_search(judged.message, kJuryLine)) << protocol << ": "
+                                                             << judged.message;
+  }
+  Judged segcheck = Judge("domjudge", "segcheck", kSegInput, kSegWrong, {"--test", "1"});
+  EXPECT_TRUE(std::regex_search(segcheck.message, kJuryLine)) << segcheck.message;
+  EXPECT_EQ(ReadFile(files_ / "feedback/teammessage.txt").find("revision"), std::string::npos);
+  Judged uoj = Judge("uoj", "codecheck", kCodeInput, kCodeGood);
+  EXPECT_EQ(uoj.message.find("revision"), std::string::npos) << uoj.message;
+}
+
 // preview runs the checker as each judge would and tells what that judge
 // records; its own wrong command line is no judge's error.
 TEST_F(CheckjudgeTest, PreviewTellsWhatEachJudgeRecords) {
