@@ -10,22 +10,13 @@
 
 #include "testsupport/child.h"
 #include "testsupport/files.h"
+#include "testsupport/sanitizers.h"
 
 namespace {
 
 using testsupport::ChildResult;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
+using testsupport::kSanitizedBuild;
 
 ChildResult RunLimited(const std::vector<std::string>& arguments, long bytes) {
   testsupport::ChildOptions options;

@@ -11,6 +11,7 @@
 
 #include "testsupport/child.h"
 #include "testsupport/files.h"
+#include "testsupport/sanitizers.h"
 
 namespace {
 
@@ -167,17 +168,7 @@ TEST_F(ConfinedTest, RefusesWhatNeedsATimerOrAFile) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = testsupport::kSanitizedBuild;
 
 #define SKIP_WITHOUT_SANDBOX()                                                               \
   SKIP_FOR_WINDOWS_PROGRAMS("QDUOJ's sandbox is a Linux one");                               \
