@@ -49,7 +49,7 @@ std::string CheckerKind(const std::string& path, const Checkers& checkers) {
 // for the jury: an archive tells years later what judged a contest. Empty
 // where the judge shows the contestant all it keeps, or keeps too little.
 std::string JuryLine(const Invocation& invocation, const std::string& kind) {
-  if (!invocation.judge->Reads(kJuryChannel) || MessageBudget(invocation) < 1024) return "";
+  if (!invocation.judge->Reads(kJuryChannel) || MessageBudget(invocation) < 512) return "";
   return (kind.empty() ? std::string("checkjudge") : kind) + " " CHECKERS_VERSION
          ", answer-checkers revision " CHECKERS_REVISION "\n";
 }
