@@ -978,11 +978,16 @@ TEST_F(CheckjudgeTest, JudgeProgramsAnswerAsCheckjudgeDoes) {
       }
       // All alike but codecheck's elapsed time, a line of its own (in
       // testlib's result file, where a line end is written as '.', the
-      // last text before the closing tag).
+      // last text before the jury's line).
       auto same = [](const std::string& text) {
         static const std::regex kElapsed(
-            "(^|\n|\\.)(ADMIN_MESSAGE: )?[0-9]+\\.[0-9][0-9](\n|$|</result>)");
-        return std::regex_replace(text, kElapsed, "$1$2<time>$3");
+            "(^|\n|\\.)(ADMIN_MESSAGE: )?[0-9]+\\.[0-9][0-9](\n|$|</result>|\\.codecheck )");
+        // The revision each was built from is its own build's word for
+        // the same tree: checkjudge's when it was configured, the source's
+        // when it was written.
+        static const std::regex kRevision("answer-checkers revision [0-9a-z.-]+");
+        return std::regex_replace(std::regex_replace(text, kElapsed, "$1$2<time>$3"), kRevision,
+                                  "answer-checkers revision <revision>");
       };
       std::string what = std::string(protocol) + " " + answer.checker + " " + answer.output;
       EXPECT_EQ(judged[0].exit_code, judged[1].exit_code) << what;
