@@ -10,16 +10,28 @@ namespace {
 
 constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Fu;
 constexpr uint64_t kLfBytes = 0x0A0A0A0A0A0A0A0Au;
+constexpr uint64_t kCrBytes = 0x0D0D0D0D0D0D0D0Du;
+
+// The top bit of each byte of `x` that is not 0, and other bits: a byte's
+// low seven bits plus 0x7F carry into its top bit unless they are 0.
+uint64_t NonZero(uint64_t x) { return ((x & kLowBits) + kLowBits) | x; }
 
 // The top bit of each byte of `word` that equals the byte of `pattern`
 // there, and no other bit.
-uint64_t BytesOf(uint64_t word, uint64_t pattern) {
-  uint64_t x = word ^ pattern;  // a matching byte becomes 0
-  return ~(((x & kLowBits) + kLowBits) | x | kLowBits);
-}
+uint64_t BytesOf(uint64_t word, uint64_t pattern) { return ~(NonZero(word ^ pattern) | kLowBits); }
 
 // The top bit of each byte of `word` that is an LF, and no other bit.
 uint64_t LfBytes(uint64_t word) { return BytesOf(word, kLfBytes); }
+
+// The top bit of each of the eight bytes from `at` on that is an LF after a
+// byte that is no CR, and no other bit; the byte before `at` is read.
+uint64_t BareLfBytes(const char* at) {
+  uint64_t word;
+  uint64_t before;
+  std::memcpy(&word, at, 8);
+  std::memcpy(&before, at - 1, 8);
+  return BytesOf(word, kLfBytes) & NonZero(before ^ kCrBytes);
+}
 
 // The bytes one at a time.
 size_t ConvertBytes(const char* block, size_t size, unsigned* previous_cr, char* out) {
@@ -40,20 +52,42 @@ size_t ConvertBytes(const char* block, size_t size, unsigned* previous_cr, char*
 
 bool HasBareLf(const char* block, size_t size, bool after_cr) {
   if (size == 0) return false;
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(block);
-  if (bytes[0] == '\n' && !after_cr) return true;
-  // Every byte against the one before it, 64 at a time: a loop of a fixed
-  // count without a branch, which compilers turn into vector instructions
-  // (at -O2 too), tested once for the 64.
-  constexpr size_t kRun = 64;
+  if (block[0] == '\n' && !after_cr) return true;
   size_t i = 1;
-  for (; i + kRun <= size; i += kRun) {
-    unsigned char bare = 0;
-    for (size_t j = i; j < i + kRun; ++j) bare |= (bytes[j] == '\n') & (bytes[j - 1] != '\r');
+#if defined(__GNUC__)
+  // Sixteen bytes at a time beside the sixteen one byte before them, four
+  // tested at once: GCC and clang compile these vectors to vector
+  // instructions (SSE2 on x86-64) whatever the optimisation level.
+  typedef unsigned char Bytes __attribute__((vector_size(16)));
+  const Bytes lf = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+  const Bytes cr = {13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13};
+  for (; i + 64 <= size; i += 64) {
+    Bytes bare = {};
+    for (size_t k = i; k < i + 64; k += 16) {
+      Bytes bytes;
+      Bytes before;
+      std::memcpy(&bytes, block + k, 16);
+      std::memcpy(&before, block + k - 1, 16);
+      bare |= reinterpret_cast<Bytes>((bytes == lf) & (before != cr));
+    }
+    uint64_t words[2];
+    std::memcpy(words, &bare, 16);
+    if ((words[0] | words[1]) != 0) return true;
+  }
+#else
+  // Eight bytes at a time, each word beside the word one byte before it;
+  // four are tested at once.
+  for (; i + 32 <= size; i += 32) {
+    uint64_t bare = 0;
+    for (size_t k = i; k < i + 32; k += 8) bare |= BareLfBytes(block + k);
     if (bare != 0) return true;
   }
+#endif
+  for (; i + 8 <= size; i += 8) {
+    if (BareLfBytes(block + i) != 0) return true;
+  }
   for (; i < size; ++i) {
-    if (bytes[i] == '\n' && bytes[i - 1] != '\r') return true;
+    if (block[i] == '\n' && block[i - 1] != '\r') return true;
   }
   return false;
 }
