@@ -19,10 +19,9 @@ constexpr size_t kWriteBlock = 64 * 1024 / kRecordSize * kRecordSize;
 constexpr int32_t kCacheBlockRecords = 372;  // about 4 KiB
 constexpr int kCacheBlocks = 16;
 
-struct CacheBlock {
+struct CacheBlock {  // its records are g_blocks.cache's of its own place
   int32_t first = -1;  // position of the first record held, -1 when empty
   int32_t count = 0;
-  DigitString records[kCacheBlockRecords];
 };
 
 struct WorkFileState {  // the reading thread's (run_state.h)
@@ -36,9 +35,10 @@ struct WorkFileState {  // the reading thread's (run_state.h)
   bool reading = false;           // in the first reading, whose records the watch takes
   bool may_write_behind = false;  // not tried yet for this file
   chkio::CallSite behind_at = {};  // where a failed write behind counts
-  char write_buffer[kWriteBlock];
   CacheBlock cache[kCacheBlocks];
 };
+// The blocks, apart and all 0 at the start: they take memory only once used.
+struct { char write_buffer[kWriteBlock]; DigitString cache[kCacheBlocks][kCacheBlockRecords]; } g_blocks = {};
 
 WorkFileState g_file;
 
@@ -55,7 +55,7 @@ void Flush() {
   chkio::CheckInterrupt();
   if (TookBlock(size)) return;
   size_t put = 0;
-  FailureCode code = CurrentPlatform().Write(g_file.handle, g_file.write_buffer, size, &put);
+  FailureCode code = CurrentPlatform().Write(g_file.handle, g_blocks.write_buffer, size, &put);
   if (code == 0 && put < size) code = 101;
   if (code == 101 && GiveWayToWorkFile()) code = WriteRest(put, size);  // room made
   StoreFailure(code);
@@ -162,7 +162,7 @@ void Forget() {
 FailureCode WriteRest(size_t put, size_t size) {
   size_t more = 0;
   FailureCode code =
-      CurrentPlatform().Write(g_file.handle, g_file.write_buffer + put, size - put, &more);
+      CurrentPlatform().Write(g_file.handle, g_blocks.write_buffer + put, size - put, &more);
   return code == 0 && put + more < size ? 101 : code;
 }
 
@@ -185,10 +185,10 @@ bool TookBlock(size_t size) {
   }
   if (WritingBehind() && size < kWriteBlock) EndWriteBehind(true);  // the blocks before go first
   if (!WritingBehind()) {
-    WatchBlock(g_file.write_buffer, size);
+    WatchBlock(g_blocks.write_buffer, size);
     return false;
   }
-  WriteBehind(g_file.write_buffer);
+  WriteBehind(g_blocks.write_buffer);
   return true;
 }
 
@@ -222,7 +222,7 @@ void FinishReading(chkio::TextReader& reader) {
   EndWriteBehind(true);
   // The records gathered and not yet written: the watch takes them now,
   // and the block goes to the file later, as it would have.
-  if (g_file.reading) WatchBlock(g_file.write_buffer, g_file.gathered);
+  if (g_file.reading) WatchBlock(g_blocks.write_buffer, g_file.gathered);
   g_file.reading = false;
   reader.Close();
 }
@@ -249,7 +249,7 @@ void WriteRecord(const DigitString& record) {
   }
   // Copied in the pieces it was just written in (the length, then the text
   // as words), so each load takes its bytes from one store.
-  char* at = g_file.write_buffer + g_file.gathered;
+  char* at = g_blocks.write_buffer + g_file.gathered;
   at[0] = static_cast<char>(record.length);
   std::memcpy(at + 1, record.text, 8);
   std::memcpy(at + 9, record.text + 8, 2);
@@ -259,7 +259,7 @@ void WriteRecord(const DigitString& record) {
 
 char* RecordRoom(size_t* records) {
   *records = (kWriteBlock - g_file.gathered) / kRecordSize;
-  return g_file.write_buffer + g_file.gathered;
+  return g_blocks.write_buffer + g_file.gathered;
 }
 
 void KeepRecords(size_t count) {
@@ -299,13 +299,14 @@ void ReadRecord(int32_t position, DigitString* record) {
   }
   int32_t first = position / kCacheBlockRecords * kCacheBlockRecords;
   CacheBlock& block = g_file.cache[(first / kCacheBlockRecords) % kCacheBlocks];
+  DigitString* records = g_blocks.cache[(first / kCacheBlockRecords) % kCacheBlocks];
   if (block.first != first) {
     block.first = -1;
     chkio::CheckInterrupt();
     size_t got = 0;
     FailureCode code = CurrentPlatform().ReadAt(
-        g_file.handle, first * kRecordSize, block.records,
-        sizeof block.records, &got);
+        g_file.handle, first * kRecordSize, records,
+        kCacheBlockRecords * sizeof *records, &got);
     if (code != 0) {
       StoreFailure(code);
       return;
@@ -318,7 +319,7 @@ void ReadRecord(int32_t position, DigitString* record) {
     ReadRecords(position, 1, record);
     return;
   }
-  *record = block.records[position - first];
+  *record = records[position - first];
 }
 
 void ResetWorkFile() {
