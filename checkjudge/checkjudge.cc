@@ -37,45 +37,74 @@ std::string CheckerKind(const std::string& path, const Checkers& checkers) {
   return "";
 }
 
-// The correct-answer file the judge hands over, if any.
-std::string AnswerFile(const Invocation& invocation) {
-  const std::vector<std::string>& files = invocation.files;
-  switch (invocation.protocol) {
-    case Protocol::kTestlib: return files.size() > 2 ? files[2] : "";
-    case Protocol::kKattis: return files.size() > 1 ? files[1] : "";
-    case Protocol::kEjudge: return files.size() > 2 ? files[2] : "";
-    case Protocol::kCms: return files.size() > 1 ? files[1] : "";
+// segcheck's test number, or why none is known.
+struct TestNumber {
+  std::string test;
+  std::string missing;  // what the judge left out, when `test` is empty
+};
+
+// The test whose answer size the correct answer in `path` has, read as
+// the checkers read numbers; `opened` tells whether the file could be read.
+TestNumber TestOfAnswer(const std::string& path, bool* opened) {
+  static chkio::TextReader reader;
+  reader.Reset();
+  chkio::PendingFailure = 0;
+  reader.Open(path.c_str());
+  *opened = reader.IsOpen();
+  int32_t count = *opened ? reader.ReadNumber() : 0;
+  bool read = *opened && chkio::PendingFailure == 0;
+  if (*opened) reader.Close();
+  chkio::PendingFailure = 0;
+  if (!*opened) return {"", "the correct answer " + path + " cannot be read"};
+  if (!read) return {"", "the correct answer " + path + " holds no count"};
+  switch (count) {
+    case 2: return {"1", ""};
+    case 4: return {"2", ""};
+    case 167: return {"3", ""};  // test 4 has the same size and the same check
   }
-  return "";
+  return {"", "the correct answer " + path + " holds " + std::to_string(count) +
+                  " segments, not 2, 4 or 167"};
+}
+
+// QDUOJ passes no correct answer, but its importer leaves N.out beside
+// N.in; failing that, a test's input named 1.in to 4.in tells the test.
+TestNumber TestBesideInput(const std::string& input) {
+  std::string name = input.substr(input.find_last_of(kPathSeparators) + 1);
+  if (name.size() > 3 && name.compare(name.size() - 3, 3, ".in") == 0) {
+    bool opened = false;
+    TestNumber found = TestOfAnswer(input.substr(0, input.size() - 3) + ".out", &opened);
+    if (opened) return found;
+    if (name.size() == 4 && name[0] >= '1' && name[0] <= '4') return {name.substr(0, 1), ""};
+  }
+  return {"", "no correct answer is passed, none is beside the input as N.out, and the "
+              "input is not named 1.in to 4.in"};
 }
 
 // segcheck's test number when the judge passes none: the test whose answer
 // size the correct answer has; with no correct-answer file (none passed,
 // or none there) ejudge's own test number, which is the index of the test
-// in ejudge's list and not segcheck's test, so it only comes second. Empty
-// when neither gives one.
-std::string FindTestNumber(const Invocation& invocation) {
-  std::string answer = AnswerFile(invocation);
-  // The answer's count, read as the checkers read numbers.
-  static chkio::TextReader reader;
-  reader.Reset();
-  chkio::PendingFailure = 0;
-  if (!answer.empty()) reader.Open(answer.c_str());
-  bool opened = reader.IsOpen();
-  int32_t count = opened ? reader.ReadNumber() : 0;
-  bool read = opened && chkio::PendingFailure == 0;
-  if (opened) reader.Close();
-  chkio::PendingFailure = 0;
-  if (!opened) {
-    return invocation.protocol == Protocol::kEjudge ? EnvironmentValue("EJUDGE_TEST_NUM") : "";
+// in ejudge's list and not segcheck's test, so it only comes second; then
+// the test a judge program was built for.
+TestNumber FindTestNumber(const Invocation& invocation, const Checkers& checkers) {
+  TestNumber found;
+  bool opened = false;
+  if (!invocation.answer.empty()) {
+    found = TestOfAnswer(invocation.answer, &opened);
+  } else if (invocation.protocol == Protocol::kQduoj) {
+    found = TestBesideInput(invocation.input);
+    opened = !found.test.empty();
+  } else {
+    found.missing = "no correct answer is passed";
   }
-  if (!read) return "";
-  switch (count) {
-    case 2: return "1";
-    case 4: return "2";
-    case 167: return "3";  // test 4 has the same size and the same check
+  if (!opened && invocation.protocol == Protocol::kEjudge) {
+    std::string test = EnvironmentValue("EJUDGE_TEST_NUM");
+    if (!test.empty()) return {test, ""};
   }
-  return "";
+  if (found.test.empty() && !opened && checkers.fallback_test != nullptr &&
+      *checkers.fallback_test != '\0') {
+    return {checkers.fallback_test, ""};
+  }
+  return found;
 }
 
 // Runs the checker inside checkjudge over the judge's open files.
@@ -140,33 +169,41 @@ bool WriteFeedback(const std::string& path, const std::string& content, std::str
 
 // The usage text of a judge program: its own name and its judge's
 // arguments, then checkjudge's options but the two that stand alone.
-std::string JudgeProgramUsage(const std::string& name, const std::string& protocol) {
+std::string JudgeProgramUsage(const std::string& name, const std::string& judge_name) {
+  const JudgeRow* judge = FindJudge(judge_name);
+  std::string arguments = judge == nullptr ? "" : ProtocolArguments(judge->protocol);
   std::string_view usage = kUsage;
-  std::string_view arguments;
-  size_t line = usage.find("\n  " + protocol + " ");
-  if (line != std::string_view::npos) {
-    size_t from = usage.find_first_not_of(' ', line + 3 + protocol.size());
-    arguments = usage.substr(from, usage.find('\n', from) - from);
-  }
   std::string_view options = usage.substr(usage.find("\noptions:\n") + 1);
-  size_t alone = options.find("  --help");
-  if (alone != std::string_view::npos) options = options.substr(0, alone);
   std::string checker = name.substr(0, name.find('-'));
-  return "usage: " + name + " [OPTIONS] " + std::string(arguments) + "\n\nRuns " + checker +
-         " as " + protocol + "'s checker and answers in its terms.\n\n" + std::string(options);
+  return "usage: " + name + " [OPTIONS] " + arguments + "\n\nRuns " + checker + " as " +
+         (judge == nullptr ? judge_name : std::string(judge->judge)) +
+         " runs its checker and answers in its terms.\n\n" + std::string(options);
+}
+
+// The message of a judge error that names `detail` in full: a short first
+// line, then the detail whole, cut to what `budget` leaves.
+std::string JudgeErrorMessage(const std::string& headline, const std::string& detail,
+                              size_t budget) {
+  std::string text = Headline(Printable("judge error: " + headline)) + "\n";
+  size_t room = budget > text.size() + 1 ? budget - text.size() - 1 : 0;
+  if (room > kMessageLineLimit) room = kMessageLineLimit;
+  if (room > kCutMark.size()) text += FitLine(Printable(detail), room) + "\n";
+  return text;
 }
 
 // Hands the verdict over; a message or score that cannot be written where
-// the judge reads it makes the run a judge error, never a silent verdict.
-int Hand(const Delivery& delivery) {
-  int exit_code = delivery.exit_code;
+// the judge reads it makes the run a judge error, never a silent verdict,
+// told on the channel that the judge always reads.
+int Hand(const Delivery& delivery, const Invocation* invocation = nullptr) {
   std::string error;
-  if (!delivery.file_path.empty() &&
-      !WriteFeedback(delivery.file_path, delivery.file_content, &error)) {
-    Say(stderr, Printable("judge error: checkjudge cannot write " + delivery.file_path + " (" +
-                          error + ")") + "\n");
-    exit_code = delivery.failed_exit_code;
+  for (const DeliveredFile& file : delivery.files) {
+    if (WriteFeedback(file.path, file.content, &error)) continue;
+    std::string message =
+        JudgeErrorMessage("checkjudge cannot write " + file.what,
+                          file.path + " (" + error + ")", MessageBudget(*invocation));
+    return Hand(DeliverFailedDelivery(*invocation, delivery, message));
   }
+  int exit_code = delivery.exit_code;
   if (!delivery.standard_output.empty() && !Say(stdout, delivery.standard_output)) {
     Say(stderr, "judge error: checkjudge cannot write its verdict to standard output\n");
     exit_code = delivery.failed_exit_code;
@@ -180,15 +217,17 @@ int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
   ParseResult parsed = ParseCommandLine(arguments);
   if (parsed.help) return Say(stdout, kUsage) ? 0 : 1;
   if (parsed.version) return Say(stdout, kVersion) ? 0 : 1;
+  if (parsed.judges) return Say(stdout, JudgeListing()) ? 0 : 1;
   if (!parsed.invocation) {
     // The first line is kept short; when it is cut, the whole error follows.
     std::string error = Printable("judge error: " + parsed.error);
     std::string text = Headline(error) + "\n";
     if (text != error + "\n") text += FitLine(error, kMessageLineLimit) + "\n";
-    std::string protocol = arguments.empty() ? "" : arguments[0];
+    std::string name = arguments.empty() ? "" : arguments[0];
+    if (name == "preview" && arguments.size() > 1) name = arguments[1];
     text += checkers.judge_program == nullptr ? kUsage
-                                              : JudgeProgramUsage(checkers.judge_program, protocol);
-    return Hand(DeliverUsageError(protocol, text));
+                                              : JudgeProgramUsage(checkers.judge_program, name);
+    return Hand(DeliverUsageError(name, text));
   }
   const Invocation& invocation = *parsed.invocation;
   CatchStopSignals(invocation.timeout_seconds);
@@ -198,7 +237,12 @@ int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
   std::string kind = CheckerKind(invocation.program, checkers);
   outcome.segcheck = kind == "segcheck";
   std::string test = invocation.test ? *invocation.test : "";
-  if (outcome.segcheck && test.empty()) test = FindTestNumber(invocation);
+  std::string test_missing;
+  if (outcome.segcheck && test.empty()) {
+    TestNumber found = FindTestNumber(invocation, checkers);
+    test = found.test;
+    test_missing = found.missing;
+  }
   RunFiles files;
   files.raw = invocation.raw;
   files.keep = invocation.keep;
@@ -209,7 +253,7 @@ int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
   if (kind.empty()) {
     outcome.trouble = "the program " + invocation.program + " is neither segcheck nor codecheck";
   } else if (outcome.segcheck && test.empty()) {
-    outcome.trouble = "segcheck needs a test number (--test N)";
+    outcome.trouble = "segcheck needs a test number (--test N): " + test_missing;
   } else if (OpenEnd end = OpenJudgeFile(invocation.input, &files.input, &error);
              end != OpenEnd::kOpened) {
     if (end != OpenEnd::kStopped) outcome.trouble = "the task input cannot be read (" + error + ")";
@@ -234,6 +278,9 @@ int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
                       Seconds(invocation.timeout_seconds);
   }
   Judgement judgement = Judge(outcome);
+  if (judgement.headline.size() > HeadlineRoom(invocation)) {
+    judgement.headline = Headline(judgement.headline, HeadlineRoom(invocation));
+  }
   // What the headline had no room for comes after the report.
   std::string after;
   std::string trouble = Printable(outcome.trouble);
@@ -241,7 +288,8 @@ int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
     after += trouble + "\n";
   }
   after += MessageLines(outcome.message);
-  return Hand(Deliver(invocation, judgement.verdict, report.Compose(judgement.headline, after)));
+  return Hand(Deliver(invocation, judgement.verdict, report.Compose(judgement.headline, after)),
+              &invocation);
 }
 
 }  // namespace
@@ -252,8 +300,8 @@ int RunCheckjudge(const std::vector<std::string>& arguments, const Checkers& che
   } catch (const std::bad_alloc&) {
     // What is left open goes with the process; the run directory went as
     // the stack unwound.
-    std::string protocol = arguments.empty() ? "" : arguments[0];
-    return Hand(DeliverUsageError(protocol, "judge error: checkjudge ran out of memory\n"));
+    std::string name = arguments.empty() ? "" : arguments[0];
+    return Hand(DeliverUsageError(name, "judge error: checkjudge ran out of memory\n"));
   }
 }
 

@@ -15,6 +15,9 @@ struct Checkers {
   /// A judge program's name ("codecheck-kattis"): the program takes one
   /// judge's arguments, and its usage text names it. Null in checkjudge.
   const char* judge_program = nullptr;
+  /// segcheck's test number when the judge tells none: what a judge
+  /// program's source was set to; null or empty: none.
+  const char* fallback_test = nullptr;
 };
 
 /// The whole run for the command line `arguments` (without the program

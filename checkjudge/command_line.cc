@@ -6,17 +6,27 @@
 namespace checkjudge {
 
 const char kUsage[] =
-    "usage: checkjudge PROTOCOL PROGRAM [OPTIONS] JUDGE-ARGUMENTS...\n"
+    "usage: checkjudge JUDGE PROGRAM [OPTIONS] JUDGE-ARGUMENTS...\n"
+    "       checkjudge preview JUDGE PROGRAM [--json] [OPTIONS] input output [answer]\n"
+    "       checkjudge --judges | --help | --version   (alone)\n"
     "\n"
     "Runs segcheck or codecheck as a judge's checker and answers in its terms.\n"
     "\n"
-    "PROTOCOL and the judge's arguments:\n"
-    "  testlib  [--testset S] [--group G] input output answer [result [-appes]]\n"
-    "  kattis   input answer feedback_dir [args] < contestant_output\n"
+    "JUDGE names the judge (--judges lists each with what it keeps of a\n"
+    "message); the judge's arguments:\n"
+    "  testlib, polygon, pcms2, contester, hydro, libreoj, uoj, dmoj:\n"
+    "           [--testset S] [--group G] input output answer [result [-appes]]\n"
+    "  kattis, domjudge, pc2:\n"
+    "           input answer feedback_dir [args] < contestant_output\n"
     "  ejudge   input output [correct [more...]]\n"
     "  cms      input correct contestant [more...]\n"
+    "  hustoj   input answer output\n"
+    "  qduoj    input output\n"
+    "  sio2     input output hint [more...]\n"
     "PROGRAM is segcheck or codecheck, or a path whose file name begins\n"
     "with one of them; the checker runs inside checkjudge.\n"
+    "preview runs the checker on the files as JUDGE would and prints what\n"
+    "that judge records and shows (--json: one JSON object).\n"
     "\n"
     "options:\n"
     "  --test N           segcheck's test number (also among kattis's args)\n"
@@ -24,19 +34,26 @@ const char kUsage[] =
     "  --timeout SECONDS  stop a check still running then: judge error\n"
     "  --message-limit BYTES\n"
     "                     the longest message (default: what the judge keeps)\n"
+    "  --team-message headline|report|none\n"
+    "                     what teammessage.txt shows a contestant (kattis,\n"
+    "                     domjudge, pc2; default: the headline)\n"
     "  --workdir DIR      where the private run directory is made\n"
     "                     (default: TMPDIR, then /tmp, then .)\n"
-    "  --keep             leave the run directory and print its path\n"
-    "  --help, --version  (alone)\n";
+    "  --keep             leave the run directory and print its path\n";
 
 namespace {
 
-std::optional<Protocol> ProtocolNamed(const std::string& name) {
-  if (name == "testlib") return Protocol::kTestlib;
-  if (name == "kattis") return Protocol::kKattis;
-  if (name == "ejudge") return Protocol::kEjudge;
-  if (name == "cms") return Protocol::kCms;
-  return std::nullopt;
+// A number as both numeric options take it: decimal digits, and for a
+// time a fraction after a point; no blanks, sign, exponent or other base.
+bool PlainNumber(const std::string& text, bool fraction) {
+  size_t point = fraction ? text.find('.') : std::string::npos;
+  std::string whole = text.substr(0, point);
+  std::string part = point == std::string::npos ? "" : text.substr(point + 1);
+  auto digits = [](const std::string& s) {
+    return s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (!digits(whole) || !digits(part)) return false;
+  return !whole.empty() && (point == std::string::npos || !part.empty());
 }
 
 // The bounds of --message-limit: room for a headline and a line or two,
@@ -56,24 +73,55 @@ ParseResult Error(std::string text) {
 
 }  // namespace
 
+namespace {
+
+// The judge's arguments as `judge` passes them for preview's files.
+std::vector<std::string> PreviewArguments(const JudgeRow& judge, const std::string& input,
+                                          const std::string& output, const std::string& answer) {
+  switch (judge.protocol) {
+    case Protocol::kTestlib:
+      if (std::string_view(judge.name) == "pcms2") {
+        return {input, output, answer, "result.xml", "-appes"};
+      }
+      return {input, output, answer};
+    case Protocol::kKattis: return {input, answer, "."};
+    case Protocol::kEjudge: return {input, output, answer};
+    case Protocol::kCms: return {input, answer, output};
+    case Protocol::kHustoj: return {input, answer, output};
+    case Protocol::kQduoj: return {input, output};
+    case Protocol::kSio2: return {input, output, answer};
+  }
+  return {};
+}
+
+}  // namespace
+
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   // Only alone: among a judge's arguments they would read as a verdict.
-  if (arguments.size() == 1 && arguments[0] == "--help") {
-    return ParseResult{std::nullopt, true, false, ""};
+  ParseResult alone;
+  if (arguments.size() == 1 && arguments[0] == "--help") alone.help = true;
+  if (arguments.size() == 1 && arguments[0] == "--version") alone.version = true;
+  if (arguments.size() == 1 && arguments[0] == "--judges") alone.judges = true;
+  if (alone.help || alone.version || alone.judges) return alone;
+  bool preview = !arguments.empty() && arguments[0] == "preview";
+  size_t first = preview ? 1 : 0;  // the judge's name
+  if (arguments.size() < first + 2) {
+    return Error(preview ? "preview needs a judge, a program, an input and an output"
+                         : "a judge and a program are needed");
   }
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    return ParseResult{std::nullopt, false, true, ""};
+  const JudgeRow* judge = FindJudge(arguments[first]);
+  if (judge == nullptr) {
+    return Error("unknown judge '" + arguments[first] + "' (checkjudge --judges lists them)");
   }
-  if (arguments.size() < 2) return Error("a protocol and a program are needed");
-  std::optional<Protocol> protocol = ProtocolNamed(arguments[0]);
-  if (!protocol) return Error("unknown protocol '" + arguments[0] + "'");
   Invocation invocation;
-  invocation.protocol = *protocol;
-  invocation.program = arguments[1];
+  invocation.judge = judge;
+  invocation.protocol = judge->protocol;
+  invocation.program = arguments[first + 1];
 
   // Options may stand anywhere after the program; the rest are the judge's.
   std::vector<std::string> files;
-  for (size_t i = 2; i < arguments.size(); ++i) {
+  bool json = false;
+  for (size_t i = first + 2; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     auto value = [&](std::string* into) {
       if (i + 1 >= arguments.size()) return false;
@@ -88,15 +136,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       invocation.raw = true;
     } else if (argument == "--keep") {
       invocation.keep = true;
+    } else if (preview && argument == "--json") {
+      json = true;
     } else if (argument == "--workdir") {
-      if (!value(&invocation.workdir)) return Error("--workdir needs a directory");
+      if (!value(&invocation.workdir) || invocation.workdir.empty()) {
+        return Error("--workdir needs a directory");
+      }
     } else if (argument == "--timeout") {
       if (!value(&text)) return Error("--timeout needs a number of seconds");
-      char* end = nullptr;
-      invocation.timeout_seconds = std::strtod(text.c_str(), &end);
-      // Also bounds what the timer is set from: inf and nan fail here.
-      if (end == text.c_str() || *end != '\0' || !(invocation.timeout_seconds > 0) ||
-          !(invocation.timeout_seconds <= kLongestTimeout)) {
+      // Also bounds what the timer is set from.
+      invocation.timeout_seconds = PlainNumber(text, true) ? std::strtod(text.c_str(), nullptr) : 0;
+      if (!(invocation.timeout_seconds > 0) || !(invocation.timeout_seconds <= kLongestTimeout)) {
         return Error("--timeout needs a number of seconds above 0 and at most " +
                      std::to_string(static_cast<long>(kLongestTimeout)));
       }
@@ -109,47 +159,100 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       }
     } else if (argument == "--message-limit") {
       if (!value(&text)) return Error("--message-limit needs a number of bytes");
-      // Digits alone: strtoull would also take blanks and a sign, and wrap
-      // a negative number round to a positive one.
-      char* end = nullptr;
-      unsigned long long bytes = std::strtoull(text.c_str(), &end, 10);
-      if (text.find_first_not_of("0123456789") != std::string::npos || end == text.c_str() ||
-          bytes < kSmallestMessage || bytes > kLargestMessage) {
+      // Counted so that no number of digits wraps round.
+      unsigned long long bytes = 0;
+      for (char c : PlainNumber(text, false) ? text : std::string()) {
+        bytes = bytes > kLargestMessage ? bytes : bytes * 10 + static_cast<unsigned>(c - '0');
+      }
+      if (bytes < kSmallestMessage || bytes > kLargestMessage) {
         return Error("--message-limit needs a number of bytes from " +
                      std::to_string(kSmallestMessage) + " to " + std::to_string(kLargestMessage));
       }
       invocation.message_limit = static_cast<size_t>(bytes);
+    } else if (argument == "--team-message") {
+      if (!value(&text)) text.clear();
+      if (text == "headline") {
+        invocation.team_message = TeamMessage::kHeadline;
+      } else if (text == "report") {
+        invocation.team_message = TeamMessage::kReport;
+      } else if (text == "none") {
+        invocation.team_message = TeamMessage::kNone;
+      } else {
+        return Error("--team-message needs headline, report or none");
+      }
     } else {
       files.push_back(argument);
     }
   }
 
+  std::string preview_output;  // kattis reads it on standard input
+  if (preview) {
+    if (files.size() < 2 || files.size() > 3) {
+      return Error("preview passes: input output [answer]");
+    }
+    preview_output = files[1];
+    files = PreviewArguments(*judge, files[0], files[1], files.size() > 2 ? files[2] : "");
+  }
   invocation.files = files;
+  // The files each judge passes, and the count it passes at least.
+  size_t input = 0, output = 1, answer = std::string::npos, needed = 3;
+  std::string usage = std::string(judge->name) + " passes: " + ProtocolArguments(judge->protocol);
   switch (invocation.protocol) {
     case Protocol::kTestlib:
-      if (files.size() < 3) return Error("testlib passes: input output answer [result [-appes]]");
-      invocation.input = files[0];
-      invocation.output = files[1];
+      usage = std::string(judge->name) + " passes: input output answer [result [-appes]]";
+      answer = 2;
       if (files.size() >= 4) invocation.result_file = files[3];
       if (files.size() >= 5) invocation.appes = files[4] == "-appes" || files[4] == "-APPES";
       break;
     case Protocol::kKattis:
-      if (files.size() < 3) return Error("kattis passes: input answer feedback_dir [args]");
-      invocation.input = files[0];
-      invocation.feedback_dir = files[2];  // "--test N" may follow as an option
+      usage = std::string(judge->name) + " passes: input answer feedback_dir [args]";
+      output = std::string::npos, answer = 1;
+      if (files.size() >= 3) invocation.feedback_dir = files[2];  // "--test N" may follow
       break;
     case Protocol::kEjudge:
-      if (files.size() < 2) return Error("ejudge passes: input output [correct]");
-      invocation.input = files[0];
-      invocation.output = files[1];
+      usage = "ejudge passes: input output [correct]";
+      needed = 2;
+      if (files.size() >= 3) answer = 2;
       break;
     case Protocol::kCms:
-      if (files.size() < 3) return Error("cms passes: input correct contestant");
-      invocation.input = files[0];
-      invocation.output = files[2];
+      usage = "cms passes: input correct contestant";
+      output = 2, answer = 1;
+      break;
+    case Protocol::kHustoj:
+      output = 2, answer = 1;
+      break;
+    case Protocol::kQduoj:
+      needed = 2;
+      break;
+    case Protocol::kSio2:
+      answer = 2;
       break;
   }
+  if (files.size() < needed) return Error(usage);
+  invocation.input = files[input];
+  if (output != std::string::npos) invocation.output = files[output];
+  if (answer != std::string::npos) invocation.answer = files[answer];
+  if (preview && invocation.protocol == Protocol::kKattis) invocation.output = preview_output;
+  // preview may go without a correct answer: only segcheck's test number
+  // is read from it.
+  if (preview && invocation.answer.empty()) answer = std::string::npos;
+  // An empty argument where a file is passed names no file: standard
+  // input or the current directory would be taken in its place.
+  for (const std::string* path : {&invocation.input, &invocation.answer, &invocation.result_file}) {
+    if (!path->empty()) continue;
+    if (path == &invocation.input || (path == &invocation.answer && answer != std::string::npos) ||
+        (path == &invocation.result_file && files.size() >= 4 &&
+         invocation.protocol == Protocol::kTestlib)) {
+      return Error("an empty argument where " + std::string(judge->name) + " passes a file");
+    }
+  }
+  if ((output != std::string::npos && invocation.output.empty()) ||
+      (invocation.protocol == Protocol::kKattis && invocation.feedback_dir.empty())) {
+    return Error("an empty argument where " + std::string(judge->name) + " passes a file");
+  }
   ParseResult result;
+  result.preview = preview;
+  result.json = json;
   result.invocation = std::move(invocation);
   return result;
 }

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-namespace checkjudge {
+#include "checkjudge/judges.h"
 
-/// The calling conventions checkjudge speaks.
-enum class Protocol { kTestlib, kKattis, kEjudge, kCms };
+namespace checkjudge {
 
 /// A parsed command line.
 struct Invocation {
-  Protocol protocol = Protocol::kTestlib;
+  const JudgeRow* judge = FindJudge("testlib");  // never null
+  Protocol protocol = Protocol::kTestlib;  // the judge's
   std::string program;                // "segcheck", "codecheck" or a path
   std::optional<std::string> test;    // segcheck's test number, as given
   bool raw = false;                   // hand the files over byte for byte
@@ -24,18 +24,24 @@ struct Invocation {
   size_t message_limit = 0;           // bytes of message; 0: the judge's own
   std::string input;                  // the task input
   std::string output;                 // the contestant's output; empty: stdin
+  std::string answer;                 // the correct answer, when the judge passes one
   std::string feedback_dir;           // kattis
   std::string result_file;            // testlib, optional
   bool appes = false;                 // testlib: the result file is XML
+  TeamMessage team_message = TeamMessage::kHeadline;  // kattis and its family
   std::vector<std::string> files;     // the judge's arguments, in order
 };
 
 /// The result of reading the command line: an invocation, or a request for
-/// help or the version (as the only argument), or an error to report.
+/// help, the version or the judges (as the only argument), or an error
+/// to report.
 struct ParseResult {
   std::optional<Invocation> invocation;
   bool help = false;
   bool version = false;
+  bool judges = false;   // --judges: list every judge
+  bool preview = false;  // preview: show what the judge records
+  bool json = false;     // preview's --json
   std::string error;
 };
 

@@ -77,7 +77,16 @@ TEST(CommandLine, TakesTestlibsTestsetAndGroupAnywhere) {
 
 TEST(CommandLine, RefusesWhatNoJudgeSends) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {}, {"testlib"}, {"domjudge", "codecheck", "a", "b", "c"},
+           {}, {"testlib"}, {"nobody", "codecheck", "a", "b", "c"},
+           {"preview", "hydro", "codecheck", "in"},
+           {"qduoj", "codecheck", "in"}, {"hustoj", "codecheck", "in", "ans"},
+           // An empty path names no file: standard input or "." would be read.
+           {"testlib", "codecheck", "in", "", "ans"}, {"testlib", "codecheck", "", "out", "ans"},
+           {"testlib", "codecheck", "in", "out", ""}, {"testlib", "codecheck", "in", "out", "a", ""},
+           {"cms", "codecheck", "in", "correct", ""}, {"ejudge", "codecheck", "in", ""},
+           {"kattis", "codecheck", "in", "ans", ""}, {"hustoj", "codecheck", "in", "ans", ""},
+           {"ejudge", "codecheck", "in", "out", "--workdir", ""},
+           {"kattis", "codecheck", "in", "ans", "fb", "--team-message", "all"},
            {"testlib", "codecheck", "in", "out"}, {"cms", "codecheck", "in", "correct"},
            {"ejudge", "codecheck", "in", "out", "--timeout", "soon"},
            {"ejudge", "codecheck", "in", "out", "--timeout", "0"},
@@ -87,6 +96,13 @@ TEST(CommandLine, RefusesWhatNoJudgeSends) {
            {"ejudge", "codecheck", "in", "out", "--timeout", "inf"},
            {"ejudge", "codecheck", "in", "out", "--timeout", "nan"},
            {"ejudge", "codecheck", "in", "out", "--timeout", "-nan"},
+           // One rule for both numbers: digits, and for a time a fraction.
+           {"ejudge", "codecheck", "in", "out", "--timeout", " 5"},
+           {"ejudge", "codecheck", "in", "out", "--timeout", "0x10"},
+           {"ejudge", "codecheck", "in", "out", "--timeout", "1e3"},
+           {"ejudge", "codecheck", "in", "out", "--timeout", "+5"},
+           {"ejudge", "codecheck", "in", "out", "--timeout", ".5"},
+           {"ejudge", "codecheck", "in", "out", "--timeout", "5."},
            {"ejudge", "codecheck", "in", "out", "--test"},
            {"ejudge", "codecheck", "in", "out", "--message-limit", "255"},
            {"ejudge", "codecheck", "in", "out", "--message-limit", "-1000"},
@@ -98,14 +114,46 @@ TEST(CommandLine, RefusesWhatNoJudgeSends) {
     EXPECT_FALSE(parsed.invocation);
     EXPECT_FALSE(parsed.error.empty());
   }
-  // The longest timeout and the shortest that a double holds are taken.
-  for (const char* seconds : {"1000000", "1e6", "1e-300"}) {
+  // The longest timeout and a fraction of a second are taken.
+  for (const char* seconds : {"1000000", "1000000.0", "0.5", "0.001"}) {
     ParseResult parsed = ParseCommandLine({"ejudge", "codecheck", "in", "out", "--timeout",
                                            seconds});
     EXPECT_TRUE(parsed.invocation) << seconds << ": " << parsed.error;
   }
   EXPECT_TRUE(ParseCommandLine({"--help"}).help);
   EXPECT_TRUE(ParseCommandLine({"--version"}).version);
+  EXPECT_TRUE(ParseCommandLine({"--judges"}).judges);
+}
+
+// Each judge's own order of files, and preview's one order for all.
+TEST(CommandLine, ReadsEveryJudgesOrderOfFiles) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input, output, answer;
+  } cases[] = {
+      {{"hydro", "codecheck", "in", "out", "ans"}, "in", "out", "ans"},
+      {{"hustoj", "codecheck", "in", "ans", "out"}, "in", "out", "ans"},
+      {{"qduoj", "codecheck", "in", "out"}, "in", "out", ""},
+      {{"sio2", "codecheck", "in", "out", "hint"}, "in", "out", "hint"},
+      {{"domjudge", "codecheck", "in", "ans", "feedback/"}, "in", "", "ans"},
+      {{"cms", "codecheck", "in", "ans", "out"}, "in", "out", "ans"},
+      {{"preview", "hustoj", "codecheck", "in", "out", "ans"}, "in", "out", "ans"},
+      {{"preview", "kattis", "codecheck", "in", "out", "ans"}, "in", "out", "ans"},
+      {{"preview", "qduoj", "codecheck", "in", "out"}, "in", "out", ""},
+      {{"preview", "testlib", "codecheck", "--json", "in", "out"}, "in", "out", ""},
+  };
+  for (const Case& c : cases) {
+    ParseResult parsed = ParseCommandLine(c.arguments);
+    ASSERT_TRUE(parsed.invocation) << c.arguments[0] << ": " << parsed.error;
+    EXPECT_EQ(parsed.invocation->input, c.input) << c.arguments[0];
+    EXPECT_EQ(parsed.invocation->output, c.output) << c.arguments[0];
+    EXPECT_EQ(parsed.invocation->answer, c.answer) << c.arguments[0];
+    EXPECT_EQ(parsed.preview, c.arguments[0] == "preview");
+  }
+  EXPECT_TRUE(ParseCommandLine(cases[9].arguments).json);
+  ParseResult pcms2 = ParseCommandLine({"preview", "pcms2", "codecheck", "in", "out", "ans"});
+  ASSERT_TRUE(pcms2.invocation);
+  EXPECT_TRUE(pcms2.invocation->appes);
 }
 
 // Among a judge's arguments --help and --version are no requests: their

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -10,17 +11,7 @@ namespace {
 
 constexpr char kCmsPrefix[] = "ADMIN_MESSAGE: ";
 
-// testlib's exit codes and outcome names.
-int TestlibCode(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::kAccepted: return 0;
-    case Verdict::kWrongAnswer: return 1;
-    case Verdict::kPresentationError: return 2;
-    case Verdict::kJudgeError: return 3;
-  }
-  return 3;
-}
-
+// testlib's outcome names in its XML result file.
 const char* TestlibOutcome(Verdict verdict) {
   switch (verdict) {
     case Verdict::kAccepted: return "accepted";
@@ -29,16 +20,6 @@ const char* TestlibOutcome(Verdict verdict) {
     case Verdict::kJudgeError: return "fail";
   }
   return "fail";
-}
-
-int EjudgeCode(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::kAccepted: return 0;
-    case Verdict::kWrongAnswer: return 5;
-    case Verdict::kPresentationError: return 4;
-    case Verdict::kJudgeError: return 6;
-  }
-  return 6;
 }
 
 // The byte of windows-1251 for the code points U+0080 to U+2122 that it
@@ -176,39 +157,109 @@ std::string CmsMessage(Verdict verdict, const std::string& message) {
   return text;
 }
 
-const char* ProtocolName(Protocol protocol) {
-  switch (protocol) {
-    case Protocol::kTestlib: return "testlib";
-    case Protocol::kKattis: return "kattis";
-    case Protocol::kEjudge: return "ejudge";
-    case Protocol::kCms: return "cms";
+// testlib's word for a verdict, as its quit writes it before the message.
+const char* TestlibWord(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kAccepted: return "ok ";
+    case Verdict::kWrongAnswer: return "wrong answer ";
+    case Verdict::kPresentationError: return "wrong output format ";
+    case Verdict::kJudgeError: return "FAIL ";
   }
-  return "";
+  return "FAIL ";
+}
+
+// `message` as a testlib checker's quitf writes it: testlib's word for the
+// verdict in place of the headline's "verdict: ".
+std::string InTestlibWords(Verdict verdict, std::string message) {
+  std::string name = std::string(VerdictName(verdict)) + ": ";
+  if (message.compare(0, name.size(), name) == 0) {
+    message.replace(0, name.size(), TestlibWord(verdict));
+  } else {
+    message.insert(0, TestlibWord(verdict));
+  }
+  return message;
+}
+
+// The first line of `message`, without its end.
+std::string_view FirstLine(std::string_view message) {
+  return message.substr(0, message.find('\n'));
+}
+
+// The characters of printable UTF-8 text.
+size_t Characters(std::string_view text) {
+  size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// At most `limit` characters of printable UTF-8 text: whole words where a
+// space leaves room, else whole characters.
+std::string CutToCharacters(std::string_view text, size_t limit) {
+  if (Characters(text) <= limit) return std::string(text);
+  size_t end = 0;
+  for (size_t count = 0; end < text.size(); ++end) {
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && count++ == limit) break;
+  }
+  size_t space = text.rfind(' ', end);
+  if (space != std::string_view::npos && space > 0) end = space;
+  return std::string(text.substr(0, end));
+}
+
+// DMOJ's feedback: the headline's words after the verdict, within what its
+// results table keeps.
+constexpr size_t kDmojFeedback = 50;
+
+std::string DmojFeedback(std::string_view message) {
+  std::string_view line = FirstLine(message);
+  size_t after = line.find(": ");
+  if (after != std::string_view::npos) line.remove_prefix(after + 2);
+  return CutToCharacters(line, kDmojFeedback);
+}
+
+// What a judge keeps of a message: --message-limit, or its own default.
+size_t JudgeLimit(const Invocation& invocation) {
+  if (invocation.message_limit != 0) return invocation.message_limit;
+  return invocation.judge->budget;
 }
 
 // The XML result file's frame around the message, with room to spare.
 constexpr size_t kXmlFrame = 128;
 
-// What a judge keeps of a message: --message-limit, or its own default.
-size_t JudgeLimit(const Invocation& invocation) {
-  if (invocation.message_limit != 0) return invocation.message_limit;
-  switch (invocation.protocol) {
-    case Protocol::kTestlib: return 30000;
-    case Protocol::kKattis: return 48000;
-    case Protocol::kEjudge: return 60000;
-    case Protocol::kCms: return 48000;
-  }
-  return 30000;
-}
-
 size_t CmsCost(std::string_view line) { return sizeof kCmsPrefix - 1 + line.size() + 1; }
 
-// The same message goes to standard error as it is and into the result
-// file: a line costs the more of the two.
+// The XML result file takes the message escaped.
 size_t XmlCost(std::string_view line) {
   size_t plain = PlainCost(line);
   size_t xml = TestlibXmlSize(line) + 1;
   return plain > xml ? plain : xml;
+}
+
+// A judge that counts characters: code points, or JavaScript's UTF-16
+// units (a character beyond U+FFFF takes two).
+size_t CharacterCost(std::string_view line) { return Characters(line) + 1; }
+
+size_t Utf16Cost(std::string_view line) {
+  size_t units = 0;
+  for (char c : line) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    units += (byte & 0xC0) != 0x80 ? 1 : 0;
+    units += byte >= 0xF0 ? 1 : 0;
+  }
+  return units + 1;
+}
+
+// testlib answers standard error so when its message is in the result file.
+constexpr char kSeeResultFile[] = "\nSee file to check exit message\n";
+
+// A judge error in the words and on the channel `judge` reads it.
+void PutJudgeError(const JudgeRow& judge, std::string message, Delivery* delivery) {
+  delivery->exit_code = judge.judge_error;
+  if (judge.Reads(kTestlibWords)) message = InTestlibWords(Verdict::kJudgeError, std::move(message));
+  if (judge.Reads(kQuietJudgeError)) {
+    delivery->standard_output = std::move(message);
+  } else {
+    delivery->standard_error = std::move(message);
+  }
 }
 
 }  // namespace
@@ -224,62 +275,130 @@ size_t MessageBudget(const Invocation& invocation) {
 LineCost MessageCost(const Invocation& invocation) {
   if (invocation.protocol == Protocol::kCms) return CmsCost;
   if (invocation.protocol == Protocol::kTestlib && !invocation.result_file.empty()) return XmlCost;
+  if (invocation.message_limit != 0) return PlainCost;
+  switch (invocation.judge->measure) {
+    case Measure::kBytes: return PlainCost;
+    case Measure::kCharacters: return CharacterCost;
+    case Measure::kUtf16Units: return Utf16Cost;
+  }
   return PlainCost;
 }
 
+size_t HeadlineRoom(const Invocation& invocation) {
+  // A character takes a byte at least: a headline of that many bytes fits.
+  size_t budget = MessageBudget(invocation);
+  size_t room = budget > 1 ? budget - 1 : 0;
+  return room < kHeadlineLimit ? room : kHeadlineLimit;
+}
+
 Delivery Deliver(const Invocation& invocation, Verdict verdict, std::string message) {
-  Delivery delivery = DeliverUsageError(ProtocolName(invocation.protocol), "");
-  delivery.failed_exit_code = delivery.exit_code;
+  const JudgeRow& judge = *invocation.judge;
+  Delivery delivery;
+  delivery.failed_exit_code = judge.judge_error;
+  switch (verdict) {
+    case Verdict::kAccepted: delivery.exit_code = judge.accepted; break;
+    case Verdict::kWrongAnswer: delivery.exit_code = judge.wrong_answer; break;
+    case Verdict::kPresentationError: delivery.exit_code = judge.presentation_error; break;
+    case Verdict::kJudgeError: delivery.exit_code = judge.judge_error; break;
+  }
   switch (invocation.protocol) {
     case Protocol::kTestlib:
-      delivery.exit_code = TestlibCode(verdict);
+      if (judge.Reads(kFeedbackLine)) delivery.standard_output = DmojFeedback(message);
       if (!invocation.result_file.empty()) {
-        delivery.file_path = invocation.result_file;
-        delivery.file_content = invocation.appes
-                                    ? TestlibResultFile(verdict, message, JudgeLimit(invocation))
-                                    : message;
+        std::string content = invocation.appes
+                                  ? TestlibResultFile(verdict, message, JudgeLimit(invocation))
+                                  : InTestlibWords(verdict, std::move(message));
+        delivery.files.push_back({invocation.result_file, std::move(content), "the result file"});
+        delivery.standard_error = kSeeResultFile;
+      } else if (verdict == Verdict::kJudgeError && judge.Reads(kQuietJudgeError)) {
+        delivery.standard_output = InTestlibWords(verdict, std::move(message));
+      } else {
+        delivery.standard_error = InTestlibWords(verdict, std::move(message));
       }
-      delivery.standard_error = std::move(message);
       break;
     case Protocol::kKattis: {
-      delivery.exit_code = verdict == Verdict::kAccepted  ? 42
-                           : verdict == Verdict::kJudgeError ? 1
-                                                             : 43;
       std::string directory = invocation.feedback_dir;
       if (!directory.empty() && directory.back() != '/') directory += '/';
-      delivery.file_path = directory + "judgemessage.txt";
-      delivery.file_content = std::move(message);
+      if (judge.Reads(kTeamMessage) && invocation.team_message != TeamMessage::kNone) {
+        std::string team = invocation.team_message == TeamMessage::kReport
+                               ? message
+                               : std::string(FirstLine(message)) + "\n";
+        delivery.files.push_back({directory + "teammessage.txt", std::move(team),
+                                  "the team message"});
+      }
+      if (judge.Reads(kJudgementDetails)) {
+        delivery.files.push_back({directory + "judgementdetails.txt", message,
+                                  "the judgement details"});
+      }
+      delivery.files.push_back({directory + "judgemessage.txt", std::move(message),
+                                "the judge message"});
       break;
     }
-    case Protocol::kEjudge:
-      delivery.exit_code = EjudgeCode(verdict);
-      delivery.standard_error = std::move(message);
-      break;
     case Protocol::kCms:
       if (verdict == Verdict::kJudgeError) {
-        delivery.exit_code = 1;  // a comparator that cannot judge
-        delivery.standard_error = std::move(message);
+        delivery.standard_error = std::move(message);  // a comparator that cannot judge
       } else {
-        delivery.exit_code = 0;
         delivery.standard_output = verdict == Verdict::kAccepted ? "1.0\n" : "0.0\n";
         delivery.standard_error = CmsMessage(verdict, message);
       }
       break;
+    case Protocol::kSio2:
+      // Line 1 decides: OK or anything else; line 2 is what the contestant
+      // reads; line 3 the percentage of the test's points.
+      if (verdict != Verdict::kJudgeError) {
+        bool accepted = verdict == Verdict::kAccepted;
+        delivery.standard_output = std::string(accepted ? "OK\n" : "WRONG\n") +
+                                   std::string(FirstLine(message)) + "\n" +
+                                   (accepted ? "100\n" : "0\n");
+      }
+      delivery.standard_error = std::move(message);
+      break;
+    case Protocol::kEjudge:
+    case Protocol::kHustoj:
+    case Protocol::kQduoj:
+      delivery.standard_error = std::move(message);
+      break;
   }
   return delivery;
 }
 
-Delivery DeliverUsageError(const std::string& protocol, const std::string& message) {
+Delivery DeliverUsageError(const std::string& name, const std::string& message) {
   Delivery delivery;
-  delivery.standard_error = message;
-  if (protocol == "testlib") {
-    delivery.exit_code = 3;
-  } else if (protocol == "ejudge") {
-    delivery.exit_code = 6;
+  const JudgeRow* judge = FindJudge(name);
+  if (judge == nullptr) {
+    delivery.exit_code = 1;  // no judge's: a failure whatever reads it
+    delivery.standard_error = message;
   } else {
-    delivery.exit_code = 1;  // kattis, cms and an unknown protocol: a judge error
+    PutJudgeError(*judge, message, &delivery);
   }
+  delivery.failed_exit_code = delivery.exit_code;
   return delivery;
+}
+
+Delivery DeliverFailedDelivery(const Invocation& invocation, const Delivery& delivered,
+                               const std::string& message) {
+  Delivery delivery;
+  PutJudgeError(*invocation.judge, message, &delivery);
+  delivery.exit_code = delivered.failed_exit_code;
+  delivery.failed_exit_code = delivered.failed_exit_code;
+  return delivery;
+}
+
+std::string JudgeListing() {
+  size_t count = 0;
+  const JudgeRow* rows = AllJudges(&count);
+  std::string listing;
+  for (size_t i = 0; i < count; ++i) {
+    const JudgeRow& row = rows[i];
+    const char* unit = row.measure == Measure::kBytes        ? "bytes"
+                       : row.measure == Measure::kCharacters ? "characters"
+                                                             : "UTF-16 units";
+    char line[512];
+    std::snprintf(line, sizeof line, "%-10s %s; %s convention; keeps %zu %s of a message; %s\n",
+                  row.name, row.judge, ProtocolWord(row.protocol), row.budget, unit, row.note);
+    listing += line;
+  }
+  return listing;
 }
 
 }  // namespace checkjudge

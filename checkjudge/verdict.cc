@@ -213,6 +213,8 @@ std::string Printable(std::string_view text) {
     if (c < 0x80) {
       if ((c < 0x20 && c != '\t') || c == 0x7F) {
         escape(c);
+      } else if (c == '\\') {
+        out += "\\\\";  // so that a "\\x" of the text reads as no escape
       } else {
         out.push_back(static_cast<char>(c));
       }
@@ -256,6 +258,7 @@ size_t PieceSize(std::string_view line, size_t at) {
       hex(line[at + 3])) {
     return 4;
   }
+  if (line[at] == '\\' && at + 1 < line.size() && line[at + 1] == '\\') return 2;
   size_t size = 1;
   while (at + size < line.size() && (static_cast<unsigned char>(line[at + size]) & 0xC0) == 0x80) {
     ++size;
@@ -279,14 +282,14 @@ std::string ReportLine(std::string_view cp866, size_t limit) {
   return FitLine(Printable(Cp866ToUtf8(cp866)), limit);
 }
 
-std::string Headline(std::string line) {
-  if (line.size() <= kHeadlineLimit) return line;
+std::string Headline(std::string line, size_t limit) {
+  if (line.size() <= limit) return line;
   // The words that fit, after the verdict's own "name: "; what ends them
   // as punctuation goes with the words cut off.
   size_t verdict_end = line.find(": ");
-  size_t space = line.rfind(' ', kHeadlineLimit);
+  size_t space = line.rfind(' ', limit);
   if (space == std::string::npos || verdict_end == std::string::npos || space <= verdict_end + 1) {
-    return FitLine(line, kHeadlineLimit);
+    return FitLine(line, limit);
   }
   line.resize(space);
   while (!line.empty() && std::string_view(":,;( ").find(line.back()) != std::string_view::npos) {

@@ -89,8 +89,8 @@ inline constexpr std::string_view kCutMark = " [cut]";
 
 /// `text` with every control byte but tab (line ends too, so that no
 /// judge-side text splits a line) and every byte of no valid UTF-8 character
-/// written as "\xNN", so a message is valid UTF-8 and fits in XML whatever a
-/// path holds.
+/// written as "\xNN", and a backslash as two, so a message is valid UTF-8,
+/// fits in XML and reads back the same whatever a path holds.
 std::string Printable(std::string_view text);
 
 /// A printable line (as Printable gives it) of at most `limit` bytes: a
@@ -102,10 +102,10 @@ std::string FitLine(std::string_view line, size_t limit);
 /// printable line of at most `limit` bytes.
 std::string ReportLine(std::string_view cp866, size_t limit);
 
-/// A printable text as the first line of a message, at most kHeadlineLimit
+/// A printable text as the first line of a message, at most `limit`
 /// bytes: cut between two words, never inside one, so every figure stays
 /// whole; only a first word longer than all that room is cut inside it, and
 /// marked.
-std::string Headline(std::string line);
+std::string Headline(std::string line, size_t limit = kHeadlineLimit);
 
 }  // namespace checkjudge

@@ -7,8 +7,8 @@
 // --group wherever they stand.
 //
 // Input: the arguments separated by NUL bytes; a first argument of one byte
-// from 1 to 8 names a protocol (testlib, kattis, ejudge, cms, and four
-// unknown ones).
+// from 1 to 8 names a judge (testlib, kattis, ejudge, cms, hustoj, qduoj,
+// and two unknown ones).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +26,36 @@ using checkjudge::Protocol;
 using fuzz::Check;
 
 const char* const kProtocolNames[] = {"testlib", "kattis", "ejudge", "cms",
-                                      "domjudge", "", "Testlib", "cms "};
+                                      "hustoj",  "", "Testlib", "qduoj"};
+
+// The judges of testlib's convention and of Kattis's, by name.
+const char* const kTestlibFamily[] = {"testlib", "polygon", "pcms2", "contester",
+                                      "hydro",   "libreoj", "uoj",   "dmoj"};
+const char* const kKattisFamily[] = {"kattis", "domjudge", "pc2"};
+
+template <size_t N>
+bool Family(const std::string& name, const char* const (&family)[N]) {
+  for (const char* member : family) {
+    if (name == member) return true;
+  }
+  return false;
+}
+
+// A --timeout text: decimal digits, and a fraction after a point.
+std::optional<double> Seconds(const std::string& text) {
+  size_t point = text.find('.');
+  std::string whole = text.substr(0, point);
+  std::string part = point == std::string::npos ? "" : text.substr(point + 1);
+  auto digits = [](const std::string& s) {
+    for (char c : s) {
+      if (c < '0' || c > '9') return false;
+    }
+    return true;
+  };
+  if (whole.empty() || !digits(whole) || !digits(part)) return std::nullopt;
+  if (point != std::string::npos && part.empty()) return std::nullopt;
+  return std::strtod(text.c_str(), nullptr);
+}
 
 // A --message-limit text: decimal digits alone.
 std::optional<unsigned long long> Bytes(const std::string& text) {
@@ -53,15 +82,19 @@ Model Expect(const std::vector<std::string>& arguments) {
   Model model;
   if (arguments.size() < 2) return model;
   const std::string& protocol = arguments[0];
-  size_t needed = protocol == "testlib" || protocol == "kattis" || protocol == "cms" ? 3
-                  : protocol == "ejudge"                                          ? 2
-                                                                                  : 0;
+  bool testlib = Family(protocol, kTestlibFamily);
+  size_t needed = testlib || Family(protocol, kKattisFamily) || protocol == "cms" ||
+                          protocol == "hustoj" || protocol == "sio2"
+                      ? 3
+                  : protocol == "ejudge" || protocol == "qduoj" ? 2
+                                                                : 0;
   if (needed == 0) return model;
   for (size_t i = 2; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    bool set_or_group = protocol == "testlib" && (argument == "--testset" || argument == "--group");
+    bool set_or_group = testlib && (argument == "--testset" || argument == "--group");
     bool takes_value = argument == "--test" || argument == "--workdir" ||
-                       argument == "--timeout" || argument == "--message-limit" || set_or_group;
+                       argument == "--timeout" || argument == "--message-limit" ||
+                       argument == "--team-message" || set_or_group;
     if (takes_value && i + 1 == arguments.size()) return model;
     if (set_or_group) {
       // testlib's test set and group, taken anywhere and not kept; a set
@@ -75,15 +108,20 @@ Model Expect(const std::vector<std::string>& arguments) {
     } else if (takes_value) {
       const std::string& value = arguments[++i];
       if (argument == "--test") model.test = value;
-      if (argument == "--workdir") model.workdir = value;
+      if (argument == "--workdir") {
+        if (value.empty()) return model;
+        model.workdir = value;
+      }
+      if (argument == "--team-message" && value != "headline" && value != "report" &&
+          value != "none") {
+        return model;
+      }
       if (argument == "--timeout") {
-        char* end = nullptr;
-        double seconds = std::strtod(value.c_str(), &end);
-        if (end == value.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds <= 0 ||
-            seconds > 1e6) {
+        std::optional<double> seconds = Seconds(value);
+        if (!seconds || !std::isfinite(*seconds) || *seconds <= 0 || *seconds > 1e6) {
           return model;
         }
-        model.timeout = seconds;
+        model.timeout = *seconds;
       }
       if (argument == "--message-limit") {
         std::optional<unsigned long long> bytes = Bytes(value);
@@ -95,6 +133,15 @@ Model Expect(const std::vector<std::string>& arguments) {
     }
   }
   model.valid = model.files.size() >= needed;
+  // Every file the judge names must be named: an empty path would be
+  // read as standard input or the current directory.
+  const std::vector<std::string>& files = model.files;
+  if (model.valid) {
+    std::vector<size_t> named = {0, 1};
+    if (needed == 3 || (protocol == "ejudge" && files.size() > 2)) named.push_back(2);
+    if (testlib && files.size() > 3) named.push_back(3);
+    for (size_t i : named) model.valid = model.valid && !files[i].empty();
+  }
   return model;
 }
 
@@ -115,11 +162,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) arguments.clear();
 
   checkjudge::ParseResult parsed = checkjudge::ParseCommandLine(arguments);
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
-    Check(parsed.help != parsed.version && !parsed.invocation, "--help or --version alone");
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version" ||
+                                 arguments[0] == "--judges")) {
+    Check(parsed.help + parsed.version + parsed.judges == 1 && !parsed.invocation,
+          "--help, --version or --judges alone");
     return 0;
   }
-  Check(!parsed.help && !parsed.version, "no --help or --version among other arguments");
+  Check(!parsed.help && !parsed.version && !parsed.judges,
+        "no --help, --version or --judges among other arguments");
+  if (!arguments.empty() && arguments[0] == "preview") return 0;  // the judge's own order
   Model model = Expect(arguments);
   Check(parsed.invocation.has_value() == model.valid, "taken exactly when the model takes it");
   Check(parsed.invocation.has_value() == parsed.error.empty(), "an error exactly when refused");
@@ -137,14 +188,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string>& files = model.files;
   switch (got.protocol) {
     case Protocol::kTestlib:
-      Check(arguments[0] == "testlib", "testlib");
-      Check(got.input == files[0] && got.output == files[1], "testlib's input and output");
+      Check(Family(arguments[0], kTestlibFamily), "testlib's family");
+      Check(got.input == files[0] && got.output == files[1] && got.answer == files[2],
+            "testlib's input, output and answer");
       Check(got.result_file == (files.size() > 3 ? files[3] : ""), "testlib's result file");
       Check(got.appes == (files.size() > 4 && (files[4] == "-appes" || files[4] == "-APPES")),
             "testlib's -appes");
       break;
     case Protocol::kKattis:
-      Check(arguments[0] == "kattis", "kattis");
+      Check(Family(arguments[0], kKattisFamily), "kattis's family");
       Check(got.input == files[0] && got.output.empty() && got.feedback_dir == files[2],
             "kattis's input, standard input and feedback directory");
       break;
@@ -155,6 +207,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case Protocol::kCms:
       Check(arguments[0] == "cms", "cms");
       Check(got.input == files[0] && got.output == files[2], "cms's input and contestant");
+      break;
+    case Protocol::kHustoj:
+      Check(arguments[0] == "hustoj", "hustoj");
+      Check(got.input == files[0] && got.answer == files[1] && got.output == files[2],
+            "hustoj's input, answer and output");
+      break;
+    case Protocol::kQduoj:
+      Check(arguments[0] == "qduoj", "qduoj");
+      Check(got.input == files[0] && got.output == files[1] && got.answer.empty(),
+            "qduoj's input and output");
+      break;
+    case Protocol::kSio2:
+      Check(arguments[0] == "sio2", "sio2");
+      Check(got.input == files[0] && got.output == files[1] && got.answer == files[2],
+            "sio2's input, output and hint");
       break;
   }
   return 0;

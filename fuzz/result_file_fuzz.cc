@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   invocation.appes = true;
   invocation.message_limit = 256 + (data[1] | data[2] << 8);
   std::string message(reinterpret_cast<const char*>(data + 3), size - 3);
-  std::string file = Deliver(invocation, kVerdicts[verdict], message).file_content;
+  std::string file = Deliver(invocation, kVerdicts[verdict], message).files.at(0).content;
 
   fuzz::Check(file.size() <= invocation.message_limit, "the file keeps within the limit");
   fuzz::Check(file.find('\n') == file.size() - 1, "the file is one line");

@@ -27,15 +27,46 @@ using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 enum Verdict { kAccepted, kWrong, kPresentation, kJudgeError };
-const char* const kProtocols[] = {"testlib", "kattis", "ejudge", "cms"};
+// The judges the tests call checkjudge as, each in its own way: testlib's
+// family without a result file and, as PCMS2 calls it, with its XML one;
+// Kattis's; and the judges of conventions of their own.
+const char* const kProtocols[] = {"testlib", "pcms2",  "hydro",  "contester", "kattis", "domjudge",
+                                  "ejudge",  "cms",    "hustoj", "qduoj",     "sio2"};
 
-// The exit code each protocol gives a verdict; cms answers on standard
-// output and exits 0 unless it cannot judge.
+bool TestlibFamily(const std::string& judge) {
+  return judge == "testlib" || judge == "pcms2" || judge == "hydro" || judge == "contester" ||
+         judge == "polygon" || judge == "libreoj" || judge == "uoj" || judge == "dmoj";
+}
+
+bool KattisFamily(const std::string& judge) {
+  return judge == "kattis" || judge == "domjudge" || judge == "pc2";
+}
+
+// The exit code each judge gives a verdict; cms answers on standard
+// output and exits 0 unless it cannot judge, sio2 likewise.
 int ExitCode(const std::string& protocol, Verdict verdict) {
-  if (protocol == "testlib") return verdict;
-  if (protocol == "kattis") return verdict == kAccepted ? 42 : verdict == kJudgeError ? 1 : 43;
+  if (protocol == "contester") return (int[]){0xAC, 0xAB, 0xAA, 0xA3}[verdict];
+  if (TestlibFamily(protocol) || protocol == "hustoj") return verdict;
+  if (KattisFamily(protocol)) return verdict == kAccepted ? 42 : verdict == kJudgeError ? 1 : 43;
   if (protocol == "ejudge") return (int[]){0, 5, 4, 6}[verdict];
+  if (protocol == "qduoj") return (int[]){0, 1, 1, 2}[verdict];
+  if (protocol == "sio2") return verdict == kJudgeError ? 2 : 0;
   return verdict == kJudgeError ? 1 : 0;
+}
+
+// A message in testlib's words as the verdict names begin it elsewhere.
+std::string FromTestlibWords(std::string text) {
+  const std::pair<std::string, std::string> words[] = {
+      {"ok ", "accepted: "},
+      {"wrong answer ", "wrong answer: "},
+      {"wrong output format ", "presentation error: "},
+      {"FAIL ", "judge error: "},
+  };
+  for (const auto& [word, name] : words) {
+    if (text.rfind(word, 0) == 0) return name + text.substr(word.size());
+  }
+  ADD_FAILURE() << "not in testlib's words: " << text.substr(0, 200);
+  return text;
 }
 
 const std::string kCodeInput = "10\n";
@@ -95,24 +126,50 @@ class CheckjudgeTest : public ::testing::Test {
     arguments.insert(arguments.end(), options.begin(), options.end());
     child.directory = start_.path();
     child.environment = Options().environment;
-    if (protocol == "testlib") {
+    if (protocol == "pcms2") {
       arguments.insert(arguments.end(), {files_ / "input", contestant, files_ / "answer",
                                          files_ / "result.xml", "-appes"});
-    } else if (protocol == "kattis") {
+    } else if (KattisFamily(protocol)) {
       arguments.insert(arguments.begin() + 2,
                        {files_ / "input", files_ / "answer", files_ / "feedback/"});
       child.input_file = contestant;
-    } else if (protocol == "ejudge") {
+    } else if (TestlibFamily(protocol) || protocol == "ejudge" || protocol == "sio2") {
       arguments.insert(arguments.end(), {files_ / "input", contestant, files_ / "answer"});
-    } else {
+    } else if (protocol == "qduoj") {
+      arguments.insert(arguments.end(), {files_ / "input", contestant});
+    } else {  // cms, hustoj
       arguments.insert(arguments.end(), {files_ / "input", files_ / "answer", contestant});
     }
     Judged judged;
     judged.child = testsupport::RunCheckjudge(CHECKJUDGE_PATH, arguments, child);
     judged.exit_code = judged.child.exit_code;
     judged.score = judged.child.output;
-    if (protocol == "kattis") {
+    if (KattisFamily(protocol)) {
       judged.message = ReadFile(files_ / "feedback/judgemessage.txt");
+      if (judged.exit_code != 1) {
+        EXPECT_EQ(ReadFile(files_ / "feedback/teammessage.txt"),
+                  judged.message.substr(0, judged.message.find('\n') + 1));
+      }
+    } else if (protocol == "pcms2") {
+#if CHECKERS_HAVE_EXPAT
+      testsupport::XmlResult parsed;
+      std::string xml = ReadFile(files_ / "result.xml");
+      EXPECT_TRUE(testsupport::ParsesAsXml(xml, &parsed)) << xml;
+      judged.message = parsed.text;
+#endif
+      EXPECT_EQ(judged.child.error_output, "\nSee file to check exit message\n");
+    } else if (TestlibFamily(protocol)) {
+      // A judge error that leaves standard error empty tells it on
+      // standard output.
+      judged.message = FromTestlibWords(judged.child.error_output.empty()
+                                            ? judged.child.output
+                                            : judged.child.error_output);
+    } else if (protocol == "sio2" && judged.exit_code == 0) {
+      judged.message = judged.child.error_output;
+      std::string headline = judged.message.substr(0, judged.message.find('\n'));
+      bool accepted = headline.rfind("accepted: ", 0) == 0;
+      EXPECT_EQ(judged.child.output,
+                (accepted ? "OK\n" : "WRONG\n") + headline + (accepted ? "\n100\n" : "\n0\n"));
     } else if (protocol == "cms" && judged.exit_code == 0) {
       std::string text = judged.child.error_output;
       EXPECT_TRUE(text.rfind("translate:success\n", 0) == 0 ||
@@ -127,7 +184,7 @@ class CheckjudgeTest : public ::testing::Test {
     } else {
       judged.message = judged.child.error_output;
     }
-    if (protocol == "testlib") {
+    if (protocol == "pcms2") {
       std::string xml = ReadFile(files_ / "result.xml");
       EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome = \"",
                           0),
@@ -208,7 +265,7 @@ TEST_F(CheckjudgeTest, GivesEachJudgeTheVerdictInItsTerms) {
   };
   for (const char* protocol : kProtocols) {
     for (const VerdictCase& c : cases) {
-      if (c.output_missing && std::string(protocol) == "kattis") continue;  // stdin is there
+      if (c.output_missing && KattisFamily(protocol)) continue;  // stdin is there
       Judged judged = Judge(protocol, c.checker, c.input, c.output, c.options, c.output_missing);
       std::string what = std::string(protocol) + ", " + c.what + ": " + judged.message;
       EXPECT_EQ(judged.exit_code, ExitCode(protocol, c.verdict)) << what;
@@ -306,8 +363,9 @@ TEST_F(CheckjudgeTest, ATaskInputWithNoNumberIsTheJudgesError) {
         Judged judged = Judge(protocol, checker, input,
                               std::string(checker) == "codecheck" ? "" : kSegGood,
                               {"--test", "1"});
-        std::string message = std::string(protocol) == "cms" ? judged.child.error_output
-                                                             : judged.message;
+        std::string message = std::string(protocol) == "cms" || std::string(protocol) == "sio2"
+                                  ? judged.child.error_output
+                                  : judged.message;
         EXPECT_EQ(judged.exit_code, ExitCode(protocol, kJudgeError)) << protocol << checker;
         EXPECT_EQ(message.rfind("judge error: the task input holds no number", 0), 0u)
             << protocol << " " << checker << ": " << message;
@@ -542,23 +600,40 @@ TEST_F(CheckjudgeTest, SigkillLeavesNothingBehind) {
 TEST_F(CheckjudgeTest, ADenseAnswerGetsAVerdictAndAShortMessage) {
   std::string answer;
   for (int i = 100000; i < 200000; ++i) answer += std::to_string(i) + "\n";
-  const size_t budgets[] = {30000, 48000, 60000, 48000};  // in the order of kProtocols
-  for (size_t i = 0; i < std::size(kProtocols); ++i) {
-    const char* protocol = kProtocols[i];
-    size_t budget = budgets[i];
+  // What each judge keeps, counted as it counts: Hydro in characters (all
+  // of them in the Basic Multilingual Plane here), the rest in bytes.
+  const struct {
+    const char* protocol;
+    size_t budget;
+  } judges[] = {{"testlib", 30000}, {"pcms2", 30000}, {"hydro", 1024},  {"kattis", 48000},
+                {"ejudge", 60000},  {"cms", 48000},   {"hustoj", 16384}, {"qduoj", 30000},
+                {"libreoj", 256},   {"uoj", 100}};
+  for (const auto& [protocol, budget] : judges) {
     testsupport::ChildOptions limits;
 #if !defined(__SANITIZE_ADDRESS__)
     limits.address_space_limit_bytes = 2L << 30;  // DOMjudge's
 #endif
     Judged judged = Judge(protocol, "codecheck", "100000\n", answer, {}, false, limits);
     EXPECT_EQ(judged.exit_code, ExitCode(protocol, kWrong)) << protocol;
-    std::string channel = std::string(protocol) == "kattis" ? judged.message
-                                                           : judged.child.error_output;
-    EXPECT_LE(channel.size(), budget + (std::string(protocol) == "cms" ? 64 : 0)) << protocol;
-    EXPECT_GT(channel.size(), budget / 2) << protocol;
+    std::string name = protocol;
+    std::string channel = KattisFamily(name) ? judged.message
+                          : name == "pcms2"  ? ReadFile(files_ / "result.xml")
+                                             : judged.child.error_output;
+    size_t size = channel.size();
+    if (name == "hydro" || name == "uoj") {
+      size = 0;
+      for (char c : channel) size += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
+    EXPECT_LE(size, budget + (name == "cms" ? 64 : 0)) << protocol;
+    EXPECT_GT(size, budget / 2) << protocol;
     EXPECT_EQ(judged.message.rfind("wrong answer: ", 0), 0u) << judged.message.substr(0, 200);
-    EXPECT_NE(judged.message.find(" bytes) not shown]\n"), std::string::npos) << protocol;
-    EXPECT_NE(judged.message.find("ошибок! Тест не пройден.\n"), std::string::npos) << protocol;
+    if (budget < 1024) continue;  // room for the headline and a line or two
+    std::string end = name == "pcms2" ? "." : "\n";
+    EXPECT_NE(judged.message.find(" bytes) not shown]" + end), std::string::npos) << protocol;
+    EXPECT_NE(judged.message.find(name == "pcms2" ? "ошибок! Тест не пройден."
+                                                  : "ошибок! Тест не пройден.\n"),
+              std::string::npos)
+        << protocol;
   }
   // --message-limit sets another budget.
   Judged small = Judge("ejudge", "codecheck", "100000\n", answer, {"--message-limit", "1000"});
@@ -596,7 +671,7 @@ TEST_F(CheckjudgeTest, MessagesStayValidWhateverAPathHolds) {
   SKIP_FOR_WINDOWS_PROGRAMS("POSIX file names are bytes");
   std::string odd = files_ / "out\x01\x1b[1m\xff\xfe";
   ASSERT_EQ(mkdir(odd.c_str(), 0755), 0);
-  Judged judged = JudgePath("testlib", odd);
+  Judged judged = JudgePath("pcms2", odd);
   EXPECT_EQ(judged.exit_code, 3);
   std::string xml = ReadFile(files_ / "result.xml");
   EXPECT_TRUE(WellFormedXml(xml)) << xml;
@@ -641,8 +716,8 @@ TEST_F(CheckjudgeTest, ALineEndInAPathSplitsNoLine) {
   SKIP_FOR_WINDOWS_PROGRAMS("POSIX file names are bytes");
   testsupport::ChildOptions child = Options();
   ChildResult result = testsupport::RunCheckjudge(
-      CHECKJUDGE_PATH, {"testlib", "codecheck", files_ / "no\nsuch\r", "y", "z"}, child);
-  EXPECT_EQ(result.exit_code, 3);
+      CHECKJUDGE_PATH, {"ejudge", "codecheck", files_ / "no\nsuch\r", "y", "z"}, child);
+  EXPECT_EQ(result.exit_code, 6);
   std::string first = result.error_output.substr(0, result.error_output.find('\n'));
   EXPECT_EQ(first.rfind("judge error: the task input cannot be read (cannot open ", 0), 0u) << first;
   EXPECT_NE(result.error_output.find("no\\x0Asuch\\x0D: "), std::string::npos)
@@ -668,7 +743,7 @@ TEST_F(CheckjudgeTest, RunningOutOfMemoryIsAJudgeError) {
     judged = Judge(protocol, "codecheck", "200000\n", answer, {"--message-limit", "1073741824"},
                    false, limits);
     EXPECT_EQ(judged.exit_code, ExitCode(protocol, kJudgeError)) << protocol;
-    EXPECT_EQ(judged.child.error_output, "judge error: checkjudge ran out of memory\n");
+    EXPECT_EQ(judged.message, "judge error: checkjudge ran out of memory\n");
   }
   std::filesystem::remove(files_ / "result.xml");
 }
@@ -869,18 +944,19 @@ TEST_F(CheckjudgeTest, AWrongCommandLineIsAJudgeError) {
   testsupport::ChildOptions child = Options();
   // The first line is short, the usage text names the program.
   ChildResult wrong = testsupport::RunCheckjudge(CHECKJUDGE_PATH, {"testlib", "codecheck", "in"}, child);
-  EXPECT_EQ(wrong.error_output.rfind("judge error: testlib passes: input output answer", 0), 0u);
+  EXPECT_EQ(wrong.error_output.rfind("FAIL testlib passes: input output answer", 0), 0u);
   EXPECT_NE(wrong.error_output.find(testsupport::TestingJudgePrograms()
                                         ? "\nusage: codecheck-testlib [OPTIONS] "
-                                        : "\nusage: checkjudge PROTOCOL PROGRAM"),
+                                        : "\nusage: checkjudge JUDGE PROGRAM"),
             std::string::npos)
       << wrong.error_output;
   if (!testsupport::TestingJudgePrograms()) {
     std::string protocol(200, 'p');
     ChildResult unknown = testsupport::RunCheckjudge(CHECKJUDGE_PATH, {protocol, "codecheck"}, child);
     EXPECT_EQ(unknown.exit_code, 1);
-    EXPECT_EQ(unknown.error_output.rfind("judge error: unknown protocol\njudge error: unknown "
-                                         "protocol '" + protocol + "'\nusage: ", 0),
+    EXPECT_EQ(unknown.error_output.rfind("judge error: unknown judge\njudge error: unknown "
+                                         "judge '" + protocol + "' (checkjudge --judges lists "
+                                         "them)\nusage: ", 0),
               0u)
         << unknown.error_output;
   }
