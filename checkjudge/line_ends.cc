@@ -93,7 +93,8 @@ bool HasBareLf(const char* block, size_t size, bool after_cr) {
 }
 
 size_t ConvertLineEnds(const char* block, size_t size, bool* after_cr, char* out) {
-  // Eight bytes at a time as a little-endian word: a word without an LF is
+  // Sixteen bytes a vector where the compiler has vectors (below), and the
+  // rest eight bytes at a time as a little-endian word: a word without an LF is
   // copied whole, one with a single LF is copied in two overlapping
   // stores around the CR it may need (answers are short lines, so nearly
   // every word is one of these), and any other goes a byte at a time. The
@@ -101,6 +102,49 @@ size_t ConvertLineEnds(const char* block, size_t size, bool* after_cr, char* out
   size_t put = 0;
   size_t i = 0;
   unsigned previous_cr = *after_cr ? 1 : 0;
+#if defined(__GNUC__)
+  // Sixteen bytes a vector beside the sixteen one byte before them (so the
+  // first byte goes alone): the vector is copied whole, then from each LF
+  // that wants a CR on, the block's bytes are copied again one byte further
+  // on, after the CR. GCC and clang compile these vectors to vector
+  // instructions (SSE2 on x86-64) whatever the optimisation level. A step
+  // reads from one byte before it to 31 bytes on, and stores at most 47
+  // bytes from where its output begins: within twice the bytes read while
+  // 32 are left.
+  if (size >= 33) {
+    put += ConvertBytes(block, 1, &previous_cr, out);
+    i = 1;
+    typedef unsigned char Bytes __attribute__((vector_size(16)));
+    const Bytes lf = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+    const Bytes cr = {13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13};
+    for (; i + 32 <= size; i += 16) {
+      Bytes bytes;
+      Bytes before;
+      std::memcpy(&bytes, block + i, 16);
+      std::memcpy(&before, block + i - 1, 16);
+      Bytes bare = reinterpret_cast<Bytes>((bytes == lf) & (before != cr));
+      uint64_t halves[2];
+      std::memcpy(halves, &bare, 16);
+      // `to` is where the byte at `i` goes, one further for each CR put.
+      char* to = out + put;
+      std::memcpy(to, &bytes, 16);
+      for (uint64_t lfs = halves[0] & ~kLowBits; lfs != 0; lfs &= lfs - 1) {
+        size_t at = static_cast<size_t>(chkio::CountTrailingZeros(lfs) >> 3);
+        to[at] = '\r';
+        std::memcpy(to + at + 1, block + i + at, 16);
+        ++to;
+      }
+      for (uint64_t lfs = halves[1] & ~kLowBits; lfs != 0; lfs &= lfs - 1) {
+        size_t at = 8 + static_cast<size_t>(chkio::CountTrailingZeros(lfs) >> 3);
+        to[at] = '\r';
+        std::memcpy(to + at + 1, block + i + at, 16);
+        ++to;
+      }
+      put = static_cast<size_t>(to - out) + 16;
+    }
+    previous_cr = block[i - 1] == '\r';
+  }
+#endif
   for (; i + 8 <= size; i += 8) {
     uint64_t word;
     std::memcpy(&word, block + i, 8);
