@@ -18,8 +18,8 @@ inline constexpr uint64_t kTableEntries = 1 << 17;
 /// Records read from the work file in one go.
 inline constexpr int32_t kStagingRecords = 4096;
 
-/// Every buffer of a search: their size is fixed, so a search takes the same
-/// memory whatever the answer.
+/// Every buffer of a search: their size is fixed; a search touches the parts
+/// it uses, so small answers take little memory.
 struct SearchBuffers {
   uint64_t window[kWindowRecords] = {};  // keys of records in memory
   DigitString staging[kStagingRecords];
