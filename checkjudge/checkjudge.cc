@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "checkjudge/command_line.h"
 #include "checkjudge/judge_platform.h"
 #include "checkjudge/message.h"
+#include "checkjudge/preview.h"
 #include "checkjudge/protocol.h"
 #include "checkjudge/system.h"
 #include "checkjudge/verdict.h"
@@ -212,6 +214,35 @@ int Hand(const Delivery& delivery, const Invocation* invocation = nullptr) {
   return exit_code;
 }
 
+std::optional<Delivery> Check(const Invocation& invocation, const Checkers& checkers);
+
+// What the judge of `invocation` will record of `delivery` and show, on
+// standard output: as a few labelled lines, or one JSON object.
+int Preview(const Invocation& invocation, const Delivery& delivery, bool json) {
+  CheckerRun run;
+  run.exit_code = delivery.exit_code;
+  run.standard_output = delivery.standard_output;
+  run.standard_error = delivery.standard_error;
+  for (const DeliveredFile& file : delivery.files) {
+    run.files[file.path.substr(file.path.find_last_of(kPathSeparators) + 1)] = file.content;
+  }
+  JudgeView view = PreviewJudge(invocation.judge->name, run);
+  std::string text;
+  if (json) {
+    text = JudgeViewJson(view) + "\n";
+  } else {
+    char score[32] = "none";
+    if (view.score) std::snprintf(score, sizeof score, "%g", *view.score);
+    auto block = [](const std::string& shown) {
+      return shown.empty() || shown.back() == '\n' ? shown : shown + "\n";
+    };
+    text = std::string("judge: ") + invocation.judge->judge + "\nverdict: " + view.verdict +
+           "\nscore: " + score + "\n--- the contestant sees ---\n" + block(view.contestant) +
+           "--- the jury sees ---\n" + block(view.jury);
+  }
+  return Say(stdout, text) ? 0 : 1;
+}
+
 // The whole run; RunCheckjudge adds what a failed allocation gives.
 int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
   ParseResult parsed = ParseCommandLine(arguments);
@@ -224,12 +255,24 @@ int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
     std::string text = Headline(error) + "\n";
     if (text != error + "\n") text += FitLine(error, kMessageLineLimit) + "\n";
     std::string name = arguments.empty() ? "" : arguments[0];
-    if (name == "preview" && arguments.size() > 1) name = arguments[1];
     text += checkers.judge_program == nullptr ? kUsage
                                               : JudgeProgramUsage(checkers.judge_program, name);
+    // preview answers an organiser, not a judge.
+    if (name == "preview" && checkers.judge_program == nullptr) return Say(stderr, text), 2;
     return Hand(DeliverUsageError(name, text));
   }
   const Invocation& invocation = *parsed.invocation;
+  std::optional<Delivery> delivery = Check(invocation, checkers);
+  // A judge that stops the run itself gets no verdict, as if the signal had
+  // ended checkjudge; the run directory is gone already.
+  if (!delivery) return 128 + StopSignal();
+  if (parsed.preview) return Preview(invocation, *delivery, parsed.json);
+  return Hand(*delivery, &invocation);
+}
+
+// Runs the checker as the judge of `invocation` asked and gives what goes
+// back to that judge; nothing when a stop signal ended the run.
+std::optional<Delivery> Check(const Invocation& invocation, const Checkers& checkers) {
   CatchStopSignals(invocation.timeout_seconds);
 
   Outcome outcome;
@@ -270,9 +313,7 @@ int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
   }
   CloseJudgeFile(files.input);
   CloseJudgeFile(files.output);
-  // A judge that stops the run itself gets no verdict, as if the signal had
-  // ended checkjudge; the run directory is gone already.
-  if (StopSignal() != 0) return 128 + StopSignal();
+  if (StopSignal() != 0) return std::nullopt;
   if (TimedOut() && outcome.trouble.empty()) {
     outcome.trouble = "the checker ran longer than the time limit of " +
                       Seconds(invocation.timeout_seconds);
@@ -288,8 +329,7 @@ int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
     after += trouble + "\n";
   }
   after += MessageLines(outcome.message);
-  return Hand(Deliver(invocation, judgement.verdict, report.Compose(judgement.headline, after)),
-              &invocation);
+  return Deliver(invocation, judgement.verdict, report.Compose(judgement.headline, after));
 }
 
 }  // namespace

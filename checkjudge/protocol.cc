@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -393,10 +392,10 @@ std::string JudgeListing() {
     const char* unit = row.measure == Measure::kBytes        ? "bytes"
                        : row.measure == Measure::kCharacters ? "characters"
                                                              : "UTF-16 units";
-    char line[512];
-    std::snprintf(line, sizeof line, "%-10s %s; %s convention; keeps %zu %s of a message; %s\n",
-                  row.name, row.judge, ProtocolWord(row.protocol), row.budget, unit, row.note);
-    listing += line;
+    std::string name = row.name;
+    name.resize(name.size() < 10 ? 10 : name.size(), ' ');
+    listing += name + " " + row.judge + "; " + ProtocolWord(row.protocol) + " convention; keeps " +
+               std::to_string(row.budget) + " " + unit + " of a message; " + row.note + "\n";
   }
   return listing;
 }

@@ -157,6 +157,8 @@ TEST(Printable, EscapesControlAndInvalidBytesAndKeepsValidText) {
       {"\xed\xa0\x80", "\\xED\\xA0\\x80"},  // a surrogate
       {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // above U+10FFFF
       {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      // A backslash is doubled: a file named "\xEF" reads as no escape.
+      {"C:\\x\\xEF", "C:\\\\x\\\\xEF"},
   };
   for (const auto& c : cases) EXPECT_EQ(Printable(c.text), c.expected) << c.expected;
 }
@@ -174,6 +176,7 @@ TEST(FitLine, CutsBetweenCharactersAndEscapesAndMarksTheCut) {
       {"ab\\x07cdefg", 10, "ab" + mark},  // not inside an escape
       {"abc\\x07defgh", 11, "abc" + mark},
       {"abcd\\x07def", 14, "abcd\\x07def"},
+      {"abc\\\\defghi", 10, "abc" + mark},  // not between a backslash's two
   };
   for (const auto& c : cases) EXPECT_EQ(FitLine(c.line, c.limit), c.expected) << c.line;
   // Every byte of code page 866, escaped or not, cut anywhere.

@@ -870,6 +870,73 @@ TEST_F(CheckjudgeTest, FindsSegcheckTheTestNumberOfEachSource) {
   }
 }
 
+// Where segcheck's test number cannot be known, the message says which
+// file told none and why; QDUOJ, which passes no correct answer, finds it
+// beside the input.
+TEST_F(CheckjudgeTest, SaysWhySegcheckHasNoTestNumber) {
+  const struct {
+    const char* protocol;
+    std::string answer;
+    std::string why;
+  } cases[] = {
+      {"testlib", "3\n", "the correct answer " + (files_ / "answer") + " holds 3 segments, not 2, 4 or 167"},
+      {"hustoj", "junk", "the correct answer " + (files_ / "answer") + " holds no count"},
+      {"qduoj", "", "no correct answer is passed, none is beside the input as N.out"},
+  };
+  for (const auto& c : cases) {
+    answer_ = c.answer;
+    Judged judged = Judge(c.protocol, "segcheck", kSegInput, kSegGood);
+    EXPECT_EQ(judged.exit_code, ExitCode(c.protocol, kJudgeError)) << c.protocol;
+    EXPECT_NE(judged.message.find("segcheck needs a test number (--test N): " + c.why),
+              std::string::npos)
+        << judged.message;
+  }
+  // QDUOJ's importer leaves N.out beside N.in; without it the name tells.
+  WriteFile(files_ / "3.in", kSegInput);
+  WriteFile(files_ / "3.out", "2\n1 3\n6 9\n");
+  WriteFile(files_ / "2.in", kSegInput);
+  WriteFile(files_ / "output", kSegGood);
+  for (const auto& [input, exit_code] : {std::pair{"3.in", 0}, std::pair{"2.in", 1}}) {
+    ChildResult result = testsupport::RunCheckjudge(
+        CHECKJUDGE_PATH, {"qduoj", "segcheck", files_ / input, files_ / "output"}, Options());
+    EXPECT_EQ(result.exit_code, exit_code) << input << ": " << result.error_output;
+  }
+}
+
+// A result or feedback file that cannot be written is the judge's error,
+// told on standard error with a short first line and the whole path after
+// it, within the budget.
+TEST_F(CheckjudgeTest, AnUnwritableResultFileIsAJudgeErrorWithinTheBudget) {
+  std::string nowhere = files_ / (std::string(300, 'd') + "/result.txt");
+  WriteFile(files_ / "input", kCodeInput);
+  WriteFile(files_ / "output", kCodeGood);
+  WriteFile(files_ / "answer", answer_);
+  const struct {
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string first;
+    bool with_input = false;
+  } cases[] = {
+      {{"testlib", "codecheck", files_ / "input", files_ / "output", files_ / "answer", nowhere},
+       3, "FAIL checkjudge cannot write the result file"},
+      {{"libreoj", "codecheck", "--message-limit", "256", files_ / "input", files_ / "output",
+        files_ / "answer", nowhere},
+       3, "FAIL checkjudge cannot write the result file"},
+      {{"domjudge", "codecheck", files_ / "input", files_ / "answer", nowhere + "/"}, 1,
+       "judge error: checkjudge cannot write the team message", true},
+  };
+  for (const auto& c : cases) {
+    testsupport::ChildOptions child = Options();
+    if (c.with_input) child.input_file = files_ / "output";
+    ChildResult result = testsupport::RunCheckjudge(CHECKJUDGE_PATH, c.arguments, child);
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.error_output;
+    std::string first = result.error_output.substr(0, result.error_output.find('\n'));
+    EXPECT_EQ(first, c.first) << result.error_output;
+    EXPECT_NE(result.error_output.find(std::string(40, 'd')), std::string::npos);
+    EXPECT_LE(result.error_output.size(), c.arguments[2] == "--message-limit" ? 256u : 30000u);
+  }
+}
+
 // A program built from a generated judge source answers as checkjudge
 // does, byte for byte: exit code, standard output and error, feedback and
 // result files, the checkers' failure locations included.
@@ -921,6 +988,50 @@ TEST_F(CheckjudgeTest, JudgeProgramsAnswerAsCheckjudgeDoes) {
       EXPECT_EQ(same(files[0]), same(files[1])) << what;
     }
   }
+}
+
+// preview runs the checker as each judge would and tells what that judge
+// records; its own wrong command line is no judge's error.
+TEST_F(CheckjudgeTest, PreviewTellsWhatEachJudgeRecords) {
+  if (testsupport::TestingJudgePrograms()) GTEST_SKIP() << "preview is checkjudge's own";
+  WriteFile(files_ / "input", kCodeInput);
+  WriteFile(files_ / "good", kCodeGood);
+  WriteFile(files_ / "wrong", kCodeWrong);
+  WriteFile(files_ / "answer", "2\n");
+  const struct {
+    const char* judge;
+    std::string output, verdict;
+  } cases[] = {
+      {"hydro", "good", "\"verdict\":\"Accepted\""},
+      {"hydro", "wrong", "\"verdict\":\"Wrong Answer\""},
+      {"libreoj", "good", "\"verdict\":\"Accepted\""},
+      {"uoj", "wrong", "\"verdict\":\"Wrong Answer\""},
+      {"hustoj", "good", "\"verdict\":\"Accepted\""},
+      {"qduoj", "wrong", "\"verdict\":\"Wrong Answer\""},
+      {"kattis", "good", "\"verdict\":\"AC\""},
+  };
+  for (const auto& c : cases) {
+    ChildResult result = testsupport::RunCheckjudge(
+        CHECKJUDGE_PATH,
+        {"preview", c.judge, "codecheck", "--json", files_ / "input", files_ / c.output,
+         files_ / "answer"},
+        Options());
+    EXPECT_EQ(result.exit_code, 0) << c.judge << result.error_output;
+    EXPECT_EQ(result.output.rfind("{" + c.verdict, 0), 0u) << c.judge << ": " << result.output;
+    EXPECT_TRUE(testsupport::IsValidUtf8(result.output));
+  }
+  ChildResult text = testsupport::RunCheckjudge(
+      CHECKJUDGE_PATH, {"preview", "dmoj", "codecheck", files_ / "input", files_ / "good"},
+      Options());
+  EXPECT_EQ(text.output.rfind("judge: DMOJ", 0), 0u) << text.output;
+  EXPECT_NE(text.output.find("\n--- the contestant sees ---\nno two numbers differ in one digit"),
+            std::string::npos)
+      << text.output;
+  ChildResult wrong = testsupport::RunCheckjudge(CHECKJUDGE_PATH,
+                                                 {"preview", "nobody", "codecheck", "in", "out"},
+                                                 Options());
+  EXPECT_EQ(wrong.exit_code, 2);
+  EXPECT_EQ(wrong.error_output.rfind("judge error: unknown judge 'nobody'", 0), 0u);
 }
 
 // For the judge programs, too: their own first word is the judge's.
