@@ -38,7 +38,8 @@ struct WorkFileState {  // the reading thread's (run_state.h)
   CacheBlock cache[kCacheBlocks];
 };
 // The blocks, apart and all 0 at the start: they take memory only once used.
-struct { char write_buffer[kWriteBlock]; DigitString cache[kCacheBlocks][kCacheBlockRecords]; } g_blocks = {};
+struct { char write_buffer[kWriteBlock];
+         DigitString cache[kCacheBlocks][kCacheBlockRecords]; } g_blocks = {};
 
 WorkFileState g_file;
 
@@ -84,8 +85,7 @@ void Begin(chkio::Handle handle, bool first_reading) {
   if (first_reading) OpenWatchScratch();
 }
 
-// Removes the temporary name, at the program's end: a failed removal leaves
-// a stray file and changes nothing else, so it is not reported.
+// Removes the temporary name at the program's end; a failed removal leaves a stray file alone.
 void RemoveTemporary() {
   if (g_file.temporary[0] != '\0') CurrentPlatform().Remove(g_file.temporary);
   g_file.temporary[0] = '\0';
