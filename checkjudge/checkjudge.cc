@@ -1,9 +1,13 @@
+// The run of checkjudge: reads the judge's command line, runs the checker
+// inside itself over the judge's files, and hands the verdict back in that
+// judge's terms, or shows what the judge would make of it (preview).
 #include "checkjudge/checkjudge.h"
 
 #include <cstdio>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "checkjudge/command_line.h"
 #include "checkjudge/judge_platform.h"
@@ -17,6 +21,8 @@
 
 namespace checkjudge {
 namespace {
+
+constexpr char kOutOfMemory[] = "judge error: checkjudge ran out of memory\n";
 
 // The build gives the one version of the whole package.
 constexpr char kVersion[] = "checkjudge " CHECKERS_VERSION "\n";
@@ -273,6 +279,7 @@ int Run(const std::vector<std::string>& arguments, const Checkers& checkers) {
 // Runs the checker as the judge of `invocation` asked and gives what goes
 // back to that judge; nothing when a stop signal ended the run.
 std::optional<Delivery> Check(const Invocation& invocation, const Checkers& checkers) {
+  if (invocation.confined) Confine();
   CatchStopSignals(invocation.timeout_seconds);
 
   Outcome outcome;
@@ -289,6 +296,7 @@ std::optional<Delivery> Check(const Invocation& invocation, const Checkers& chec
   RunFiles files;
   files.raw = invocation.raw;
   files.keep = invocation.keep;
+  files.confined = invocation.confined;
   files.workdirs = invocation.workdir.empty() ? DefaultWorkdirs()
                                              : std::vector<Workdir>{{invocation.workdir, "--workdir"}};
   files.report_on_standard_output = outcome.segcheck;
@@ -329,7 +337,14 @@ std::optional<Delivery> Check(const Invocation& invocation, const Checkers& chec
     after += trouble + "\n";
   }
   after += MessageLines(outcome.message);
-  return Deliver(invocation, judgement.verdict, report.Compose(judgement.headline, after));
+  std::string message = report.Compose(judgement.headline, after);
+  if (checkers.deliver != nullptr) {
+    // The program hands the verdict over itself; nothing is left to write.
+    Delivery handed;
+    handed.exit_code = checkers.deliver(judgement.verdict, message);
+    return handed;
+  }
+  return Deliver(invocation, judgement.verdict, std::move(message));
 }
 
 }  // namespace
@@ -341,8 +356,18 @@ int RunCheckjudge(const std::vector<std::string>& arguments, const Checkers& che
     // What is left open goes with the process; the run directory went as
     // the stack unwound.
     std::string name = arguments.empty() ? "" : arguments[0];
-    return Hand(DeliverUsageError(name, "judge error: checkjudge ran out of memory\n"));
+    return Hand(DeliverUsageError(name, kOutOfMemory));
   }
+}
+
+int AnswerWithoutHeap(const char* name) {
+  // Grown by pages, the heap may still give the few bytes a delivery takes.
+  LeanHeap();
+  if (HeapAtHand(16 * 1024)) return Hand(DeliverUsageError(name, kOutOfMemory));
+  // Not even those: the judge error's exit code, the message as it stands.
+  const JudgeRow* judge = FindJudge(name);
+  std::fputs(kOutOfMemory, stderr);
+  return judge != nullptr ? judge->judge_error : 1;
 }
 
 }  // namespace checkjudge

@@ -39,7 +39,10 @@ const char kUsage[] =
     "                     domjudge, pc2; default: the headline)\n"
     "  --workdir DIR      where the private run directory is made\n"
     "                     (default: TMPDIR, then /tmp, then .)\n"
-    "  --keep             leave the run directory and print its path\n";
+    "  --keep             leave the run directory and print its path\n"
+    "  --confined         run with no file written, no directory, no thread, no\n"
+    "                     timer, no signal handler (QDUOJ's sandbox): no --timeout,\n"
+    "                     and a signal ends the run as the system does, no verdict\n";
 
 namespace {
 
@@ -136,6 +139,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       invocation.raw = true;
     } else if (argument == "--keep") {
       invocation.keep = true;
+    } else if (argument == "--confined") {
+      invocation.confined = true;
     } else if (preview && argument == "--json") {
       json = true;
     } else if (argument == "--workdir") {
@@ -249,6 +254,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   if ((output != std::string::npos && invocation.output.empty()) ||
       (invocation.protocol == Protocol::kKattis && invocation.feedback_dir.empty())) {
     return Error("an empty argument where " + std::string(judge->name) + " passes a file");
+  }
+  // QDUOJ's sandbox kills a checker at its first thread, handler or file
+  // written: its runs are confined.
+  if (invocation.protocol == Protocol::kQduoj) invocation.confined = true;
+  // What a confined run could not keep to: a timer, a run directory, a file.
+  if (invocation.confined && (invocation.timeout_seconds > 0 || invocation.keep ||
+                              !invocation.workdir.empty() || !invocation.result_file.empty() ||
+                              !invocation.feedback_dir.empty())) {
+    return Error("a confined run (--confined, or qduoj) takes no --timeout, --keep or "
+                 "--workdir, nor a result file or feedback directory: it sets no timer and "
+                 "writes no file");
   }
   ParseResult result;
   result.preview = preview;

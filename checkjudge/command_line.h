@@ -21,6 +21,7 @@ struct Invocation {
   double timeout_seconds = 0;         // 0: no limit
   std::string workdir;                // where the run directory goes
   bool keep = false;                  // leave the run directory
+  bool confined = false;              // QDUOJ's sandbox: no file written, no thread, ...
   size_t message_limit = 0;           // bytes of message; 0: the judge's own
   std::string input;                  // the task input
   std::string output;                 // the contestant's output; empty: stdin

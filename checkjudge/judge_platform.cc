@@ -1,7 +1,10 @@
 #include "checkjudge/judge_platform.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -21,6 +24,18 @@ namespace {
 constexpr chkio::Handle kInputHandle = 0x40000001;
 constexpr chkio::Handle kOutputHandle = 0x40000002;
 constexpr chkio::Handle kReportHandle = 0x40000003;
+// The checker's own files (the work file, the scratch file), from here on.
+constexpr chkio::Handle kFirstWorkHandle = 0x40000010;
+// How many the checker holds at once, at most: the work file, perhaps a
+// second one, the scratch file.
+constexpr int kWorkFiles = 8;
+
+// The bytes a file in memory takes at a time, and a move copies at a time.
+constexpr size_t kMemoryBlock = 256 * 1024;
+constexpr size_t kCopyBlock = 64 * 1024;
+
+// What a write that finds no room gives, on a full disk as in memory.
+constexpr chkio::FailureCode kNoRoom = 101;
 
 // The most of codecheck's standard output kept: its runtime-error message.
 constexpr size_t kPrintedLimit = 4096;
@@ -55,6 +70,86 @@ struct JudgePlatform::Stream {
   std::vector<char> unconverted;
   size_t unconverted_at = 0;
   size_t unconverted_end = 0;
+};
+
+// A file held in memory, in blocks made as they are first written, so that
+// a far write (the scratch file's) takes only the blocks it touches; a
+// block never written reads as zeros. It is never copied whole, so it
+// grows to the last byte the memory gives.
+class JudgePlatform::MemoryFile {
+ public:
+  // Writes `size` bytes at `offset`: false when the memory ran out, with
+  // `*put` telling how many went.
+  bool Write(int64_t offset, const char* bytes, size_t size, size_t* put) {
+    *put = 0;
+    while (*put < size) {
+      uint64_t at = static_cast<uint64_t>(offset) + *put;
+      size_t index = static_cast<size_t>(at / kMemoryBlock);
+      size_t within = static_cast<size_t>(at % kMemoryBlock);
+      char* block = BlockAt(index);
+      if (block == nullptr) return false;
+      size_t part = std::min(size - *put, kMemoryBlock - within);
+      std::memcpy(block + within, bytes + *put, part);
+      *put += part;
+      if (static_cast<int64_t>(at + part) > size_) size_ = static_cast<int64_t>(at + part);
+    }
+    return true;
+  }
+
+  // Reads up to `size` bytes at `offset`; fewer at the end.
+  size_t Read(int64_t offset, char* bytes, size_t size) const {
+    if (offset >= size_) return 0;
+    size_t count = static_cast<size_t>(std::min<int64_t>(size_ - offset, static_cast<int64_t>(size)));
+    for (size_t done = 0; done < count;) {
+      uint64_t at = static_cast<uint64_t>(offset) + done;
+      size_t index = static_cast<size_t>(at / kMemoryBlock);
+      size_t within = static_cast<size_t>(at % kMemoryBlock);
+      size_t part = std::min(count - done, kMemoryBlock - within);
+      if (index < blocks_.size() && blocks_[index]) {
+        std::memcpy(bytes + done, blocks_[index].get() + within, part);
+      } else {
+        std::memset(bytes + done, 0, part);
+      }
+      done += part;
+    }
+    return count;
+  }
+
+  int64_t size() const { return size_; }
+
+ private:
+  struct Free {
+    void operator()(char* block) const { std::free(block); }
+  };
+
+  // The block `index`, made (zeroed) when new; null when no memory is left.
+  char* BlockAt(size_t index) {
+    if (index >= blocks_.size()) {
+      try {
+        blocks_.resize(index + 1);
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+    }
+    if (!blocks_[index]) blocks_[index].reset(static_cast<char*>(std::calloc(kMemoryBlock, 1)));
+    return blocks_[index].get();
+  }
+
+  std::vector<std::unique_ptr<char, Free>> blocks_;
+  int64_t size_ = 0;
+};
+
+// One of the checker's own files: on disk in the run directory (the inner
+// platform's file, written and read at the place kept here, so that it
+// can move to another place and go on), or in memory.
+struct JudgePlatform::WorkFile {
+  bool used = false;
+  bool scratch = false;  // the scratch file: it gives way by itself when full
+  chkio::Handle inner = -1;         // on disk
+  std::unique_ptr<MemoryFile> memory;  // in memory
+  std::string name;      // the checker's name of it, in the run directory
+  int64_t place = 0;     // where Read and Write go on
+  int64_t size = 0;      // the bytes it holds, as far as written here
 };
 
 #if defined(_WIN32)
@@ -133,6 +228,7 @@ struct JudgePlatform::ReadAhead {
 };
 
 bool JudgePlatform::StartReadAhead(Stream& stream) {
+  if (confined_) return false;  // no thread may be had
   // A thread of the platform's, which takes no signal.
   auto ahead = std::make_unique<ReadAhead>();
   ahead->stream = &stream;
@@ -198,9 +294,11 @@ JudgePlatform::JudgePlatform(chkio::Platform& inner, const RunFiles& files,
       report_(report),
       report_on_standard_output_(files.report_on_standard_output),
       keep_(files.keep),
+      confined_(files.confined),
       workdirs_(files.workdirs),
       raw_(files.raw),
-      streams_(new Stream[2]) {
+      streams_(new Stream[2]),
+      work_files_(new WorkFile[kWorkFiles]) {
   streams_[0].what = "the task input";
   streams_[0].file = files.input;
   streams_[1].what = "the contestant's output";
@@ -269,54 +367,198 @@ void JudgePlatform::Unname(const char* name, const std::string& path) {
   directory_removed_ = true;
 }
 
+JudgePlatform::WorkFile* JudgePlatform::WorkFileOf(chkio::Handle handle) {
+  if (handle < kFirstWorkHandle || handle >= kFirstWorkHandle + kWorkFiles) return nullptr;
+  WorkFile& file = work_files_[handle - kFirstWorkHandle];
+  return file.used ? &file : nullptr;
+}
+
+JudgePlatform::WorkFile* JudgePlatform::NewWorkFile(chkio::Handle* handle) {
+  for (int i = 0; i < kWorkFiles; ++i) {
+    if (work_files_[i].used) continue;
+    work_files_[i] = WorkFile();
+    work_files_[i].used = true;
+    *handle = kFirstWorkHandle + i;
+    return &work_files_[i];
+  }
+  return nullptr;
+}
+
+bool JudgePlatform::MoveToNextPlace(WorkFile& file) {
+  if (file.memory || file.scratch) return false;
+  // Only a file alone in the run directory moves: another of the checker's
+  // files there would stay behind in a place that is to go.
+  for (int i = 0; i < kWorkFiles; ++i) {
+    const WorkFile& other = work_files_[i];
+    if (&other != &file && other.used && !other.memory && !other.scratch) return false;
+  }
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBlock]);
+  if (!buffer) return false;
+  for (size_t index = workdir_used_ + 1; index < workdirs_.size(); ++index) {
+    std::string error;
+    std::string directory = MakeRunDirectory(workdirs_[index].path, &error);
+    if (directory.empty()) continue;
+    std::string path = directory + "/" + file.name;
+    chkio::Handle moved = -1;
+    chkio::FailureCode code = inner_.Create(path.c_str(), true, &moved);
+    for (int64_t at = 0; code == 0 && at < file.size;) {
+      size_t part = static_cast<size_t>(std::min<int64_t>(file.size - at, kCopyBlock));
+      size_t got = 0, put = 0;
+      code = inner_.ReadAt(file.inner, at, buffer.get(), part, &got);
+      if (code == 0 && got < part) code = 100;
+      if (code == 0) code = inner_.WriteAt(moved, at, buffer.get(), part, &put);
+      if (code == 0 && put < part) code = kNoRoom;
+      at += static_cast<int64_t>(part);
+    }
+    if (code != 0) {
+      if (moved >= 0) inner_.Close(moved);
+      RemoveRunDirectory(directory, {file.name});
+      continue;
+    }
+    // The file is whole in its new place: the old one goes, with its place.
+    inner_.Close(file.inner);
+    file.inner = moved;
+    if (!directory_.empty()) RemoveRunDirectory(directory_, names_);
+    workdir_note_ += (workdir_note_.empty() ? "" : "; ") + workdirs_[workdir_used_].what +
+                     " has no room for the work file; the run directory is made in " +
+                     workdirs_[index].what;
+    workdir_used_ = index;
+    directory_ = directory;
+    directory_removed_ = false;
+    names_ = {file.name};
+    Unname(file.name.c_str(), path);
+    return true;
+  }
+  return false;
+}
+
+chkio::FailureCode JudgePlatform::CreateInRunDirectory(const char* name, bool temporary,
+                                                       WorkFile& file, std::string* made) {
+  for (;;) {
+    std::string path;
+    chkio::FailureCode code = PathOf(name, &path);
+    if (code != 0) return code;
+    if (temporary) {
+      char made_name[chkio::kNameSize];
+      code = inner_.CreateTemporary(path.c_str(), &file.inner, made_name);
+      if (code == 0) *made = made_name;
+    } else {
+      code = inner_.Create(path.c_str(), true, &file.inner);
+      if (code == 0) *made = path;
+    }
+    if (code != kNoRoom || directory_.empty()) return code;
+    // A place that takes the run directory but not the file: the next one.
+    size_t index = workdir_used_ + 1;
+    std::string directory;
+    for (std::string error; index < workdirs_.size() && directory.empty(); ++index) {
+      directory = MakeRunDirectory(workdirs_[index].path, &error);
+    }
+    if (directory.empty()) return code;
+    RemoveRunDirectory(directory_, names_);
+    workdir_note_ += (workdir_note_.empty() ? "" : "; ") + workdirs_[workdir_used_].what +
+                     " has no room for the work file; the run directory is made in " +
+                     workdirs_[index - 1].what;
+    workdir_used_ = index - 1;
+    directory_ = directory;
+    names_.clear();
+  }
+}
+
 chkio::FailureCode JudgePlatform::Create(const char* name, bool read_write,
                                          chkio::Handle* handle) {
   if (!report_on_standard_output_ && std::strcmp(name, "res.txt") == 0) {
     *handle = kReportHandle;
     return 0;
   }
+  chkio::Handle made_handle;
+  WorkFile* file = NewWorkFile(&made_handle);
+  if (file == nullptr) return 4;  // too many open files
+  file->name = name;
+  if (confined_) {
+    // In memory, and nameless as a work file on disk is.
+    file->memory.reset(new (std::nothrow) MemoryFile);
+    if (!file->memory) {
+      *file = WorkFile();
+      return kNoRoom;
+    }
+    unnamed_.insert(name);
+    *handle = made_handle;
+    return 0;
+  }
+  (void)read_write;  // the work file is read back whatever the checker asks
   std::string path;
-  chkio::FailureCode code = PathOf(name, &path);
-  if (code == 0) code = inner_.Create(path.c_str(), read_write, handle);
-  if (code != 0) return code;
-  inner_open_.insert(*handle);
+  chkio::FailureCode code = CreateInRunDirectory(name, false, *file, &path);
+  if (code != 0) {
+    *file = WorkFile();
+    return code;
+  }
+  *handle = made_handle;
   Unname(name, path);
   return 0;
 }
 
 chkio::FailureCode JudgePlatform::CreateTemporary(const char* prefix, chkio::Handle* handle,
                                                   char (&name)[chkio::kNameSize]) {
-  std::string path;
-  chkio::FailureCode code = PathOf(prefix, &path);
-  if (code != 0) return code;
-  char made[chkio::kNameSize];
-  code = inner_.CreateTemporary(path.c_str(), handle, made);
-  if (code != 0) return code;
-  inner_open_.insert(*handle);
+  chkio::Handle made_handle;
+  WorkFile* file = NewWorkFile(&made_handle);
+  if (file == nullptr) return 4;
+  if (confined_) {
+    std::string made = std::string(prefix) + "." + std::to_string(100000 + ++temporaries_);
+    if (made.size() >= chkio::kNameSize) {
+      *file = WorkFile();
+      return 3;
+    }
+    file->memory.reset(new (std::nothrow) MemoryFile);
+    if (!file->memory) {
+      *file = WorkFile();
+      return kNoRoom;
+    }
+    file->name = made;
+    std::strcpy(name, made.c_str());
+    unnamed_.insert(made);
+    *handle = made_handle;
+    return 0;
+  }
+  std::string made;
+  chkio::FailureCode code = CreateInRunDirectory(prefix, true, *file, &made);
+  if (code != 0) {
+    *file = WorkFile();
+    return code;
+  }
+  *handle = made_handle;
   // The checker knows the file by its name in the run directory.
-  const char* base = made + directory_.size() + 1;
+  const char* base = made.c_str() + directory_.size() + 1;
   std::strcpy(name, base);
   names_.push_back(base);
+  file->name = base;
   Unname(name, made);
   return 0;
 }
 
 chkio::FailureCode JudgePlatform::Replace(const char* from, const char* to) {
+  chkio::FailureCode code = 0;
   if (unnamed_.count(from) != 0) {
     // The file has no name to change: it stays nameless as the new one.
     unnamed_.erase(from);
     unnamed_.insert(to);
-    return 0;
+  } else if (confined_) {
+    return 2;  // every file of a confined run is nameless
+  } else {
+    std::string from_path, to_path;
+    code = PathOf(from, &from_path);
+    if (code == 0) code = PathOf(to, &to_path);
+    if (code == 0) code = inner_.Replace(from_path.c_str(), to_path.c_str());
   }
-  std::string from_path, to_path;
-  chkio::FailureCode code = PathOf(from, &from_path);
-  if (code == 0) code = PathOf(to, &to_path);
   if (code != 0) return code;
-  return inner_.Replace(from_path.c_str(), to_path.c_str());
+  for (int i = 0; i < kWorkFiles; ++i) {
+    if (work_files_[i].used && work_files_[i].name == from) work_files_[i].name = to;
+  }
+  return 0;
 }
 
 chkio::FailureCode JudgePlatform::Remove(const char* name) {
   if (unnamed_.erase(name) != 0) return 0;
+  if (confined_) return 2;
   std::string path;
   chkio::FailureCode code = PathOf(name, &path);
   if (code != 0) return code;
@@ -324,6 +566,18 @@ chkio::FailureCode JudgePlatform::Remove(const char* name) {
 }
 
 int JudgePlatform::OpenScratch(const char*) {
+  if (confined_) {
+    chkio::Handle handle;
+    WorkFile* file = NewWorkFile(&handle);
+    if (file == nullptr) return -1;
+    file->scratch = true;
+    file->memory.reset(new (std::nothrow) MemoryFile);
+    if (!file->memory) {
+      *file = WorkFile();
+      return -1;
+    }
+    return handle;
+  }
   // Where the run directory is made: the work file's name and that
   // directory may be gone already, and a file with no name needs neither.
   // Before a run directory, the first place that takes it.
@@ -350,7 +604,13 @@ chkio::FailureCode JudgePlatform::ReadStream(Stream& stream, char* buffer, size_
 chkio::FailureCode JudgePlatform::Read(chkio::Handle handle, void* buffer, size_t size,
                                        size_t* got) {
   Stream* stream = StreamOf(handle);
-  if (stream == nullptr) return inner_.Read(handle, buffer, size, got);
+  if (stream == nullptr) {
+    WorkFile* file = WorkFileOf(handle);
+    if (file == nullptr) return inner_.Read(handle, buffer, size, got);
+    chkio::FailureCode code = ReadAt(handle, file->place, buffer, size, got);
+    file->place += static_cast<int64_t>(*got);
+    return code;
+  }
   *got = 0;
   if (!stream->open) return 6;
   char* out = static_cast<char*>(buffer);
@@ -432,7 +692,49 @@ chkio::FailureCode JudgePlatform::Fill(Stream& stream, bool raw, char* out, size
 chkio::FailureCode JudgePlatform::ReadAt(chkio::Handle handle, int64_t offset, void* buffer,
                                          size_t size, size_t* got) {
   if (StreamOf(handle) != nullptr) return 5;  // the judge's files are read in order
-  return inner_.ReadAt(handle, offset, buffer, size, got);
+  WorkFile* file = WorkFileOf(handle);
+  if (file == nullptr) return inner_.ReadAt(handle, offset, buffer, size, got);
+  if (file->memory) {
+    *got = file->memory->Read(offset, static_cast<char*>(buffer), size);
+    return 0;
+  }
+  return inner_.ReadAt(file->inner, offset, buffer, size, got);
+}
+
+chkio::FailureCode JudgePlatform::WriteWorkFile(WorkFile& file, int64_t offset,
+                                                const char* bytes, size_t size, size_t* put) {
+  *put = 0;
+  if (file.memory) {
+    if (file.memory->Write(offset, bytes, size, put)) {
+      if (memory_trouble_) trouble_.clear();  // room was made (the scratch file gave way)
+      memory_trouble_ = false;
+      return 0;
+    }
+    if (!file.scratch && trouble_.empty()) {
+      trouble_ = "no memory for the work file beyond " + std::to_string(file.memory->size()) +
+                 " bytes (a confined run holds it in memory)";
+      memory_trouble_ = true;
+    }
+    return kNoRoom;
+  }
+  chkio::FailureCode code = inner_.WriteAt(file.inner, offset, bytes, size, put);
+  for (;;) {
+    file.size = std::max(file.size, offset + static_cast<int64_t>(*put));
+    bool full = code == kNoRoom || (code == 0 && *put < size);
+    if (!full || !MoveToNextPlace(file)) return code;
+    size_t more = 0;
+    code = inner_.WriteAt(file.inner, offset + static_cast<int64_t>(*put), bytes + *put,
+                          size - *put, &more);
+    *put += more;
+  }
+}
+
+chkio::FailureCode JudgePlatform::WriteAt(chkio::Handle handle, int64_t offset,
+                                          const void* buffer, size_t size, size_t* put) {
+  if (StreamOf(handle) != nullptr) return 5;
+  WorkFile* file = WorkFileOf(handle);
+  if (file == nullptr) return inner_.WriteAt(handle, offset, buffer, size, put);  // the scratch file
+  return WriteWorkFile(*file, offset, static_cast<const char*>(buffer), size, put);
 }
 
 chkio::FailureCode JudgePlatform::Write(chkio::Handle handle, const void* buffer, size_t size,
@@ -450,7 +752,11 @@ chkio::FailureCode JudgePlatform::Write(chkio::Handle handle, const void* buffer
     return 0;
   }
   if (StreamOf(handle) != nullptr) return 5;
-  return inner_.Write(handle, buffer, size, put);
+  WorkFile* file = WorkFileOf(handle);
+  if (file == nullptr) return inner_.Write(handle, buffer, size, put);
+  chkio::FailureCode code = WriteWorkFile(*file, file->place, bytes, size, put);
+  file->place += static_cast<int64_t>(*put);
+  return code;
 }
 
 chkio::FailureCode JudgePlatform::Close(chkio::Handle handle) {
@@ -461,8 +767,11 @@ chkio::FailureCode JudgePlatform::Close(chkio::Handle handle) {
     stream->open = false;
     return 0;
   }
-  inner_open_.erase(handle);
-  return inner_.Close(handle);
+  WorkFile* file = WorkFileOf(handle);
+  if (file == nullptr) return inner_.Close(handle);  // the scratch file
+  chkio::FailureCode code = file->memory ? 0 : inner_.Close(file->inner);
+  *file = WorkFile();
+  return code;
 }
 
 void JudgePlatform::Exit(int exit_code) { throw CheckerEnded{exit_code}; }
@@ -470,8 +779,11 @@ void JudgePlatform::Exit(int exit_code) { throw CheckerEnded{exit_code}; }
 void JudgePlatform::Finish() {
   StopReadAhead(streams_[0]);
   StopReadAhead(streams_[1]);
-  for (chkio::Handle handle : inner_open_) inner_.Close(handle);
-  inner_open_.clear();
+  for (int i = 0; i < kWorkFiles; ++i) {
+    WorkFile& file = work_files_[i];
+    if (file.used && !file.memory) inner_.Close(file.inner);
+    file = WorkFile();
+  }
   if (!directory_.empty() && !keep_) {
     RemoveRunDirectory(directory_, names_);
     directory_.clear();

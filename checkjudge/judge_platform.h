@@ -3,7 +3,9 @@
 // "input.txt" reads the task input and "output.txt" the contestant's output,
 // as they are read (LF becomes CR LF unless raw); the report ("res.txt", or
 // standard output for segcheck) goes to the message; the work file lives in
-// a private run directory, nameless where the system allows; the interrupt
+// a private run directory, nameless where the system allows, and moves to
+// the next place when its place has no room for it (or in memory, in a
+// confined run, with no directory, no thread and no file written); the interrupt
 // flag is checkjudge's stop request; and the checker's end returns to
 // checkjudge as CheckerEnded.
 #pragma once
@@ -32,6 +34,7 @@ struct RunFiles {
   bool report_on_standard_output = false;  // segcheck's report
   std::vector<Workdir> workdirs;    // where the run directory may be made, in turn
   bool keep = false;                // leave the run directory, files named
+  bool confined = false;            // the checker's files in memory, no thread
 };
 
 class JudgePlatform final : public chkio::Platform {
@@ -54,18 +57,16 @@ class JudgePlatform final : public chkio::Platform {
                            size_t* put) override;
   chkio::FailureCode Close(chkio::Handle handle) override;
   bool IsCharDevice(chkio::Handle) override { return false; }
-  // The checker's own files are the inner platform's.
   chkio::FailureCode WriteAt(chkio::Handle handle, int64_t offset, const void* buffer,
-                             size_t size, size_t* put) override {
-    return inner_.WriteAt(handle, offset, buffer, size, put);  // only the checker's files
-  }
+                             size_t size, size_t* put) override;
+  // A confined run gives no thread: the checker then works on the one.
   bool StartThread(void (*body)(void*), void* context, Thread* thread) override {
-    return inner_.StartThread(body, context, thread);
+    return !confined_ && inner_.StartThread(body, context, thread);
   }
   void JoinThread(Thread thread) override { inner_.JoinThread(thread); }
   int OpenScratch(const char* directory) override;
   chkio::ClockTime TimeOfDay() override { return inner_.TimeOfDay(); }
-  volatile std::sig_atomic_t* InterruptFlag() override { return StopFlag(); }
+  chkio::InterruptFlagValue* InterruptFlag() override { return StopFlag(); }
   [[noreturn]] void Exit(int exit_code) override;
 
   /// Releases what the checker left open and removes the run directory
@@ -81,8 +82,8 @@ class JudgePlatform final : public chkio::Platform {
   const std::string& trouble() const { return trouble_; }
   /// The run directory, once made.
   const std::string& run_directory() const { return directory_; }
-  /// Where the run directory was made when the first place refused it
-  /// (a message line), or empty.
+  /// Where the run directory was made when the first place refused it or
+  /// had no room for the work file (a message line), or empty.
   const std::string& workdir_note() const { return workdir_note_; }
   /// Whether the checker read the task input to its end and found no
   /// number in it: no input of a task is so.
@@ -91,6 +92,26 @@ class JudgePlatform final : public chkio::Platform {
  private:
   struct Stream;
   struct ReadAhead;
+  struct WorkFile;
+  class MemoryFile;
+
+  // The checker's file of `handle`, or null when it is none of them.
+  WorkFile* WorkFileOf(chkio::Handle handle);
+  // A free place for one of the checker's files, as `*handle`; null when
+  // every place is taken.
+  WorkFile* NewWorkFile(chkio::Handle* handle);
+  // Writes at `offset` of the checker's file; a file on disk that meets a
+  // full place moves to the next place that takes it and goes on there.
+  chkio::FailureCode WriteWorkFile(WorkFile& file, int64_t offset, const char* bytes,
+                                   size_t size, size_t* put);
+  // Makes the run directory in the next place after the one in use that
+  // takes it, the work file `file` there under its name with the bytes it
+  // holds, and gives up the place before; false when no place is left.
+  bool MoveToNextPlace(WorkFile& file);
+  // Makes the work file `name` in the run directory, in the next place
+  // again while a place has no room for it.
+  chkio::FailureCode CreateInRunDirectory(const char* name, bool temporary, WorkFile& file,
+                                          std::string* made);
 
   Stream* StreamOf(chkio::Handle handle);
   // Reads a judge's file: 0 with `count` bytes (0 at its end), or the
@@ -120,6 +141,7 @@ class JudgePlatform final : public chkio::Platform {
   MessageBuilder& report_;
   bool report_on_standard_output_;
   bool keep_;
+  bool confined_;
   std::vector<Workdir> workdirs_;
   size_t workdir_used_ = 0;  // of workdirs_: the place where the run directory is
   std::string workdir_note_;
@@ -129,7 +151,9 @@ class JudgePlatform final : public chkio::Platform {
   std::unique_ptr<Stream[]> streams_;  // 0: input.txt, 1: output.txt
   std::set<std::string> unnamed_;      // work names whose file has no name
   std::vector<std::string> names_;     // every name the run directory may hold
-  std::set<chkio::Handle> inner_open_; // the checker's files of the real platform
+  std::unique_ptr<WorkFile[]> work_files_;  // the checker's files, kWorkFiles places
+  int temporaries_ = 0;                // in-memory names given out
+  bool memory_trouble_ = false;        // trouble_ tells of memory, until a write goes
   std::string printed_;
   std::string trouble_;
 };

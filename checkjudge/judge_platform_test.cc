@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,54 @@ TEST_F(JudgePlatformTest, MakesTheRunDirectoryInTheFirstPlaceThatTakesIt) {
   EXPECT_NE(platform.trouble().find("cannot make a run directory in " + judge_.path() + "/gone"),
             std::string::npos)
       << platform.trouble();
+}
+
+// A confined run keeps the checker's files in memory: no directory is
+// made, no thread started; positioned and sequential transfers meet, a
+// far write leaves zeros before it, and the names go as on disk.
+TEST_F(JudgePlatformTest, AConfinedRunKeepsItsFilesInMemory) {
+  RunFiles files = Files("10\n", "");
+  files.confined = true;
+  JudgePlatform platform(chkio::RealPlatform(), files, report_);
+  chkio::Platform::Thread thread = nullptr;
+  EXPECT_FALSE(platform.StartThread([](void*) {}, nullptr, &thread));
+  chkio::Handle work;
+  char name[chkio::kNameSize];
+  ASSERT_EQ(platform.CreateTemporary("output2.txt", &work, name), 0);
+  EXPECT_EQ(std::string(name).rfind("output2.txt.", 0), 0u);
+  std::string bytes;
+  for (int i = 0; bytes.size() < 700000; ++i) bytes += std::to_string(i) + ";";
+  size_t put = 0;
+  for (size_t at = 0; at < bytes.size(); at += put) {
+    ASSERT_EQ(platform.Write(work, bytes.data() + at, std::min<size_t>(70001, bytes.size() - at),
+                             &put),
+              0);
+  }
+  std::string back(bytes.size() + 10, '\0');
+  size_t got = 0;
+  ASSERT_EQ(platform.ReadAt(work, 0, &back[0], back.size(), &got), 0);
+  EXPECT_EQ(got, bytes.size());
+  EXPECT_TRUE(back.substr(0, got) == bytes);
+  ASSERT_EQ(platform.WriteAt(work, 5, "XY", 2, &put), 0);
+  ASSERT_EQ(platform.ReadAt(work, 4, &back[0], 4, &got), 0);
+  EXPECT_EQ(back.substr(0, 4), bytes.substr(4, 1) + "XY" + bytes.substr(7, 1));
+  EXPECT_EQ(platform.Replace(name, "output2.txt"), 0);
+  EXPECT_EQ(platform.Remove("output2.txt"), 0);
+  EXPECT_EQ(platform.Remove("output2.txt"), 2);
+  // The scratch file: far writes, holes of zeros.
+  chkio::Handle scratch = platform.OpenScratch(".");
+  ASSERT_GE(scratch, 0);
+  ASSERT_EQ(platform.WriteAt(scratch, 3000000, "far", 3, &put), 0);
+  std::string hole(6, 'x');
+  ASSERT_EQ(platform.ReadAt(scratch, 2999997, &hole[0], 6, &got), 0);
+  EXPECT_EQ(got, 6u);
+  EXPECT_EQ(hole, std::string(3, '\0') + "far");
+  EXPECT_EQ(platform.Close(scratch), 0);
+  EXPECT_EQ(platform.Close(work), 0);
+  platform.Finish();
+  EXPECT_TRUE(platform.run_directory().empty());
+  EXPECT_TRUE(ListDirectory(work_.path()).empty());
+  EXPECT_TRUE(platform.trouble().empty()) << platform.trouble();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
   checkjudge::GuardStandardStreams();
+  if (!checkjudge::HeapAtHand()) return checkjudge::AnswerWithoutHeap(argc > 1 ? argv[1] : "");
   checkjudge::Checkers checkers;
   checkers.segcheck = segcheck::RunSegcheck;
   checkers.codecheck = codecheck::RunCodecheck;

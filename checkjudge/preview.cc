@@ -3,6 +3,8 @@
 // in the order of kJudges; then the table and JSON.
 #include "checkjudge/preview.h"
 
+#include "checkjudge/utf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -20,80 +22,7 @@ namespace preview_detail {
 // ---------------------------------------------------------------------------
 // UTF-8 as the judges' languages read it.
 
-// The length of a valid UTF-8 sequence at `at` (well-formed as Unicode
-// defines it: no overlong forms, no surrogates, nothing past U+10FFFF), or
-// 0 when there is none; `maximal` then gets the length of the maximal
-// subpart (the lead byte and the continuation bytes that still fit), the
-// bytes one U+FFFD replaces in WHATWG's and Python's decoders.
-size_t SequenceAt(std::string_view s, size_t at, size_t* maximal) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned lead = byte(at);
-  if (lead < 0x80) return 1;
-  size_t need = 0;
-  unsigned low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 2;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 3;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    *maximal = 1;
-    return 0;
-  }
-  size_t i = 1;
-  for (; i <= need; ++i) {
-    if (at + i >= s.size()) break;
-    const unsigned c = byte(at + i);
-    if (c < low || c > high) break;
-    low = 0x80;
-    high = 0xBF;
-  }
-  if (i > need) return need + 1;
-  *maximal = i;
-  return 0;
-}
-
-uint32_t CodePointAt(std::string_view s, size_t at, size_t length) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[at + i]); };
-  if (length == 1) return byte(0);
-  uint32_t c = byte(0) & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
-  return c;
-}
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
-
-bool IsUtf8(std::string_view s) {
-  for (size_t i = 0, maximal = 0; i < s.size();) {
-    const size_t length = SequenceAt(s, i, &maximal);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
 
 // How a judge's language turns bytes that are not UTF-8 into text.
 enum class Lossy {
@@ -105,7 +34,7 @@ std::string DecodeLossy(std::string_view s, Lossy how) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0, maximal = 0; i < s.size();) {
-    const size_t length = SequenceAt(s, i, &maximal);
+    const size_t length = Utf8SequenceAt(s, i, &maximal);
     if (length != 0) {
       out.append(s, i, length);
       i += length;
@@ -121,7 +50,7 @@ std::string DecodeLossy(std::string_view s, Lossy how) {
 std::string_view ValidPrefix(std::string_view s) {
   size_t i = 0;
   for (size_t maximal = 0; i < s.size();) {
-    const size_t length = SequenceAt(s, i, &maximal);
+    const size_t length = Utf8SequenceAt(s, i, &maximal);
     if (length == 0) break;
     i += length;
   }
@@ -132,8 +61,8 @@ std::string_view ValidPrefix(std::string_view s) {
 std::vector<uint32_t> CodePoints(std::string_view valid) {
   std::vector<uint32_t> out;
   for (size_t i = 0, maximal = 0; i < valid.size();) {
-    const size_t length = SequenceAt(valid, i, &maximal);
-    out.push_back(CodePointAt(valid, i, length));
+    const size_t length = Utf8SequenceAt(valid, i, &maximal);
+    out.push_back(Utf8CodePoint(valid, i, length));
     i += length;
   }
   return out;
@@ -152,7 +81,7 @@ std::string Utf16Prefix(std::string_view valid, size_t units) {
   std::string out;
   size_t used = 0;
   for (size_t i = 0, maximal = 0; i < valid.size();) {
-    const size_t length = SequenceAt(valid, i, &maximal);
+    const size_t length = Utf8SequenceAt(valid, i, &maximal);
     const size_t cost = length == 4 ? 2 : 1;
     if (used + cost > units) {
       if (used < units) out += kReplacement;
@@ -188,7 +117,9 @@ std::string_view CTrim(std::string_view s) {
   return s;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
 std::string Number(long long n) { return std::to_string(n); }
 
@@ -228,23 +159,40 @@ double JsNumber(std::string_view valid) {
 
 std::string SignalName(int signal) {
   switch (signal) {
-    case 1: return "Hangup";
-    case 2: return "Interrupt";
-    case 3: return "Quit";
-    case 4: return "Illegal instruction";
-    case 5: return "Trace/breakpoint trap";
-    case 6: return "Aborted";
-    case 7: return "Bus error";
-    case 8: return "Floating point exception";
-    case 9: return "Killed";
-    case 11: return "Segmentation fault";
-    case 13: return "Broken pipe";
-    case 14: return "Alarm clock";
-    case 15: return "Terminated";
-    case 24: return "CPU time limit exceeded";
-    case 25: return "File size limit exceeded";
-    case 31: return "Bad system call";
-    default: return "Unknown signal " + Number(signal);
+    case 1:
+      return "Hangup";
+    case 2:
+      return "Interrupt";
+    case 3:
+      return "Quit";
+    case 4:
+      return "Illegal instruction";
+    case 5:
+      return "Trace/breakpoint trap";
+    case 6:
+      return "Aborted";
+    case 7:
+      return "Bus error";
+    case 8:
+      return "Floating point exception";
+    case 9:
+      return "Killed";
+    case 11:
+      return "Segmentation fault";
+    case 13:
+      return "Broken pipe";
+    case 14:
+      return "Alarm clock";
+    case 15:
+      return "Terminated";
+    case 24:
+      return "CPU time limit exceeded";
+    case 25:
+      return "File size limit exceeded";
+    case 31:
+      return "Bad system call";
+    default:
+      return "Unknown signal " + Number(signal);
   }
 }
 
@@ -272,7 +220,8 @@ const std::string* ResultFile(const CheckerRun& run) {
   return nullptr;
 }
 
-JudgeView View(std::string verdict, std::optional<double> score, std::string contestant, std::string jury) {
+JudgeView View(std::string verdict, std::optional<double> score, std::string contestant,
+               std::string jury) {
   return JudgeView{std::move(verdict), score, std::move(contestant), std::move(jury)};
 }
 
@@ -304,7 +253,8 @@ struct TestlibWords {
   const char* points;
 };
 
-JudgeView TestlibCodeView(const CheckerRun& run, const TestlibCodes& codes, const TestlibWords& words) {
+JudgeView TestlibCodeView(const CheckerRun& run, const TestlibCodes& codes,
+                          const TestlibWords& words) {
   const std::string message(CTrim(run.standard_error));
   const int code = run.exit_code;
   if (code == codes.ok) return Both(words.accepted, 100, message);
@@ -323,12 +273,14 @@ JudgeView PreviewTestlib(const CheckerRun& run) {
 }
 
 JudgeView PreviewPolygon(const CheckerRun& run) {
-  return TestlibCodeView(run, {0, 1, 2, 3}, {"OK", "WRONG_ANSWER", "PRESENTATION_ERROR", "FAILED", "POINTS"});
+  return TestlibCodeView(run, {0, 1, 2, 3},
+                         {"OK", "WRONG_ANSWER", "PRESENTATION_ERROR", "FAILED", "POINTS"});
 }
 
 JudgeView PreviewContester(const CheckerRun& run) {
-  return TestlibCodeView(run, {0xAC, 0xAB, 0xAA, 0xA3},
-                         {"Accepted", "Wrong Answer", "Presentation Error", "Check Failed", "Points"});
+  return TestlibCodeView(
+      run, {0xAC, 0xAB, 0xAA, 0xA3},
+      {"Accepted", "Wrong Answer", "Presentation Error", "Check Failed", "Points"});
 }
 
 // The text of an XML attribute value or element body: the five entities and
@@ -346,19 +298,53 @@ std::string XmlText(std::string_view s) {
       continue;
     }
     const std::string_view name = s.substr(i + 1, end - i - 1);
-    if (name == "amp") out += '&';
-    else if (name == "lt") out += '<';
-    else if (name == "gt") out += '>';
-    else if (name == "quot") out += '"';
-    else if (name == "apos") out += '\'';
+    if (name == "amp")
+      out += '&';
+    else if (name == "lt")
+      out += '<';
+    else if (name == "gt")
+      out += '>';
+    else if (name == "quot")
+      out += '"';
+    else if (name == "apos")
+      out += '\'';
     else if (name.size() > 1 && name[0] == '#') {
       const bool hex = name[1] == 'x';
-      AppendUtf8(out, static_cast<uint32_t>(std::strtoul(std::string(name.substr(hex ? 2 : 1)).c_str(), nullptr,
-                                                          hex ? 16 : 10)));
+      AppendUtf8(out, static_cast<uint32_t>(std::strtoul(
+                          std::string(name.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10)));
     } else {
       out.append(s.substr(i, end - i + 1));
     }
     i = end;
+  }
+  return out;
+}
+
+// An XML file as UTF-8, decoded by its declaration's encoding as the
+// judges' XML parsers do: windows-1251, or UTF-8 (the default), which must
+// then be valid; nothing for another encoding or invalid UTF-8.
+std::optional<std::string> XmlAsUtf8(const std::string& xml) {
+  std::string encoding = "utf-8";
+  if (StartsWith(xml, "<?xml")) {
+    const size_t end = xml.find("?>");
+    const size_t at = xml.find("encoding", 0);
+    if (end != std::string::npos && at != std::string::npos && at < end) {
+      const size_t quote = xml.find_first_of("\"'", at);
+      const size_t close =
+          quote == std::string::npos ? std::string::npos : xml.find(xml[quote], quote + 1);
+      if (close != std::string::npos && close < end)
+        encoding = Lower(xml.substr(quote + 1, close - quote - 1));
+    }
+  }
+  if (encoding == "utf-8" || encoding == "utf8") {
+    if (!IsUtf8(xml)) return std::nullopt;
+    return xml;
+  }
+  if (encoding != "windows-1251" && encoding != "cp1251") return std::nullopt;
+  std::string out;
+  for (const char c : xml) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    AppendUtf8(out, Windows1251Character(u));
   }
   return out;
 }
@@ -374,7 +360,8 @@ std::optional<AppesResult> ParseAppes(std::string_view xml) {
   if (open == std::string_view::npos) return std::nullopt;
   const size_t head_end = xml.find('>', open);
   const size_t close = xml.rfind("</result>");
-  if (head_end == std::string_view::npos || close == std::string_view::npos || close < head_end) return std::nullopt;
+  if (head_end == std::string_view::npos || close == std::string_view::npos || close < head_end)
+    return std::nullopt;
   AppesResult result;
   std::string_view head = xml.substr(open + 7, head_end - open - 7);
   while (true) {
@@ -396,10 +383,14 @@ std::optional<AppesResult> ParseAppes(std::string_view xml) {
 }
 
 JudgeView PreviewPcms2(const CheckerRun& run) {
+  // No result file: what the checker said on standard error; one that is
+  // not the XML: nothing to show.
   const std::string* file = ResultFile(run);
-  const std::optional<AppesResult> result = file ? ParseAppes(*file) : std::nullopt;
+  if (!file) return Both("Check Failed", std::nullopt, std::string(CTrim(run.standard_error)));
+  const std::optional<std::string> xml = XmlAsUtf8(*file);
+  const std::optional<AppesResult> result = xml ? ParseAppes(*xml) : std::nullopt;
   if (!result || !result->attributes.count("outcome"))
-    return Both("Check Failed", std::nullopt, std::string(CTrim(run.standard_error)));
+    return Both("Check Failed", std::nullopt, "");
   const std::string& outcome = result->attributes.at("outcome");
   const std::string& text = result->text;
   if (outcome == "accepted") return Both("Accepted", 100, text);
@@ -465,9 +456,11 @@ JudgeView PreviewHydro(const CheckerRun& run) {
       score = full;
       // output.replace(/^points [\d.]+ /, '')
       size_t end = 7;
-      while (end < output.size() && (std::isdigit(static_cast<unsigned char>(output[end])) || output[end] == '.'))
+      while (end < output.size() &&
+             (std::isdigit(static_cast<unsigned char>(output[end])) || output[end] == '.'))
         ++end;
-      message = end > 7 && end < output.size() && output[end] == ' ' ? output.substr(end + 1) : output;
+      message =
+          end > 7 && end < output.size() && output[end] == ' ' ? output.substr(end + 1) : output;
     } else {
       score = std::floor(full * p);
     }
@@ -483,17 +476,20 @@ JudgeView PreviewHydro(const CheckerRun& run) {
       for (const std::string_view op : {std::string_view("status("), std::string_view("score(")}) {
         if (!StartsWith(text, op)) continue;
         size_t digits = op.size();
-        while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+        while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
+          ++digits;
         if (digits == op.size() || digits >= text.size() || text[digits] != ')') continue;
-        const long long value = std::atoll(std::string(text.substr(op.size(), digits - op.size())).c_str());
+        const long long value =
+            std::atoll(std::string(text.substr(op.size(), digits - op.size())).c_str());
         std::string_view rest = text.substr(digits + 1);
         while (!rest.empty() && IsCSpace(rest.front())) rest.remove_prefix(1);
         if (op[1] == 'c') {
           score = static_cast<double>(value);
         } else {
           static const std::map<long long, const char*> kStatus = {
-              {1, "Accepted"},        {2, "Wrong Answer"},    {3, "Time Exceeded"},   {4, "Memory Exceeded"},
-              {5, "Output Exceeded"}, {6, "Runtime Error"},   {7, "Compile Error"},   {31, "Format Error"}};
+              {1, "Accepted"},        {2, "Wrong Answer"},    {3, "Time Exceeded"},
+              {4, "Memory Exceeded"}, {5, "Output Exceeded"}, {6, "Runtime Error"},
+              {7, "Compile Error"},   {31, "Format Error"}};
           const auto found = kStatus.find(value);
           if (found != kStatus.end()) status = found->second;
         }
@@ -519,37 +515,43 @@ JudgeView PreviewLibreoj(const CheckerRun& run) {
   const std::string message =
       DecodeLossy(std::string_view(run.standard_error).substr(0, 256), Lossy::kMaximalSubpart);
   const std::string friendly = message.empty() ? "(empty)" : message;
-  const auto leading_number = [](std::string_view s) -> std::optional<long long> {
+  // The digits /(\d+)/ takes at the start of `s`.
+  const auto leading_digits = [](std::string_view s) {
     size_t digits = 0;
     while (digits < s.size() && std::isdigit(static_cast<unsigned char>(s[digits]))) ++digits;
-    if (digits == 0) return std::nullopt;
-    return std::atoll(std::string(s.substr(0, digits)).c_str());
+    return std::string(s.substr(0, digits));
   };
   const auto failed = [&](const std::string& text) { return Both("JudgementFailed", 0, text); };
-  const auto scored = [&](long long score) {
-    const char* verdict = score == 100 ? "Accepted" : score == 0 ? "WrongAnswer" : "PartiallyCorrect";
-    return Both(verdict, static_cast<double>(score), message);
+  const auto scored = [&](double score) {
+    const char* verdict = score == 100 ? "Accepted"
+                          : score == 0 ? "WrongAnswer"
+                                       : "PartiallyCorrect";
+    return Both(verdict, score, message);
+  };
+  // parseInt of the digits, which must lie within 0..`most`.
+  const auto parsed = [&](const std::string& digits, double most, double divisor) {
+    const double score = std::strtod(digits.c_str(), nullptr);
+    if (score > most)
+      return failed("Got invalid score " + digits + " from testlib's message: " + friendly);
+    return scored(std::floor(score / divisor));
   };
   if (StartsWith(message, "ok")) return scored(100);
-  if (StartsWith(message, "wrong answer") || StartsWith(message, "wrong output format")) return scored(0);
+  if (StartsWith(message, "wrong answer") || StartsWith(message, "wrong output format"))
+    return scored(0);
   if (StartsWith(message, "points")) {
-    const std::optional<long long> score =
-        StartsWith(message, "points ") ? leading_number(std::string_view(message).substr(7)) : std::nullopt;
-    if (!score) return failed("Couldn't parse testlib's message: " + friendly);
-    if (*score > 100)
-      return failed("Got invalid score " + Number(*score) + " from testlib's message: " + friendly);
-    return scored(*score);
+    const std::string digits =
+        StartsWith(message, "points ") ? leading_digits(std::string_view(message).substr(7)) : "";
+    if (digits.empty()) return failed("Couldn't parse testlib's message: " + friendly);
+    return parsed(digits, 100, 1);
   }
   if (StartsWith(message, "partially correct")) {
-    const std::optional<long long> score = StartsWith(message, "partially correct (")
-                                               ? leading_number(std::string_view(message).substr(19))
-                                               : std::nullopt;
-    const size_t after = 19 + (score ? Number(*score).size() : 0);
-    if (!score || after >= message.size() || message[after] != ')')
+    const std::string digits = StartsWith(message, "partially correct (")
+                                   ? leading_digits(std::string_view(message).substr(19))
+                                   : "";
+    const size_t after = 19 + digits.size();
+    if (digits.empty() || after >= message.size() || message[after] != ')')
       return failed("Couldn't parse testlib's message: " + friendly);
-    if (*score > 200)
-      return failed("Got invalid score " + Number(*score) + " from testlib's message: " + friendly);
-    return scored(*score / 2);
+    return parsed(digits, 200, 2);
   }
   if (StartsWith(message, "FAIL")) return failed(message);
   return failed("Couldn't parse testlib's message: " + friendly);
@@ -584,8 +586,11 @@ JudgeView PreviewUoj(const CheckerRun& run) {
   readable = readable.substr(0, readable.find('\0'));
   std::vector<uint32_t> points = CodePoints(readable);
   if (points.size() > 104) points.resize(104);
-  std::string preview = points.size() > 103 ? FromCodePoints(points, 0, 100) + "..." : FromCodePoints(points, 0, 104);
-  const char* verdict = score == 0 ? "Wrong Answer" : score == 100 ? "Accepted" : "Acceptable Answer";
+  std::string preview =
+      points.size() > 103 ? FromCodePoints(points, 0, 100) + "..." : FromCodePoints(points, 0, 104);
+  const char* verdict = score == 0     ? "Wrong Answer"
+                        : score == 100 ? "Accepted"
+                                       : "Acceptable Answer";
   return Both(verdict, score, preview);
 }
 
@@ -594,7 +599,8 @@ JudgeView PreviewUoj(const CheckerRun& run) {
 // site's 50-character feedback field).
 
 std::string PythonBytesRepr(std::string_view s) {
-  const bool single = s.find('\'') == std::string_view::npos || s.find('"') != std::string_view::npos;
+  const bool single =
+      s.find('\'') == std::string_view::npos || s.find('"') != std::string_view::npos;
   const char quote = single ? '\'' : '"';
   std::string out = "b";
   out += quote;
@@ -624,18 +630,25 @@ std::string PythonBytesRepr(std::string_view s) {
 JudgeView PreviewDmoj(const CheckerRun& run) {
   constexpr size_t kFeedbackLimit = 50;
   const double point_value = 100;
-  if (!IsUtf8(run.standard_output)) return View("Wrong Answer", 0, "invalid unicode", "invalid unicode");
+  if (!IsUtf8(run.standard_output))
+    return View("Wrong Answer", 0, "invalid unicode", "invalid unicode");
   const std::string& feedback = run.standard_output;
   const auto site = [&](const std::string& text) {
     const std::vector<uint32_t> points = CodePoints(text);
     return FromCodePoints(points, 0, kFeedbackLimit);
   };
-  const auto internal_error = [](const std::string& text) { return View("Internal Error", std::nullopt, "", text); };
+  const auto internal_error = [](const std::string& text) {
+    return View("Internal Error", std::nullopt, "", text);
+  };
   switch (run.exit_code) {
-    case 3: return internal_error("checker failed assertion with message " + feedback);
-    case 0: return Both("Accepted", point_value, site(feedback));
-    case 1: return Both("Wrong Answer", 0, site(feedback));
-    case 2: return Both("Wrong Answer", 0, site(feedback.empty() ? "Presentation Error" : feedback));
+    case 3:
+      return internal_error("checker failed assertion with message " + feedback);
+    case 0:
+      return Both("Accepted", point_value, site(feedback));
+    case 1:
+      return Both("Wrong Answer", 0, site(feedback));
+    case 2:
+      return Both("Wrong Answer", 0, site(feedback.empty() ? "Presentation Error" : feedback));
     case 7: {
       // br'^points (\d+)$' with re.M, searched in standard error.
       const std::string& err = run.standard_error;
@@ -646,7 +659,8 @@ JudgeView PreviewDmoj(const CheckerRun& run) {
             text.find_first_not_of("0123456789", 7) == std::string_view::npos) {
           const std::string digits(text.substr(7));
           const size_t significant = digits.find_first_not_of('0');
-          const std::string points = significant == std::string::npos ? "0" : digits.substr(significant);
+          const std::string points =
+              significant == std::string::npos ? "0" : digits.substr(significant);
           if (points.size() > 15 || std::atof(points.c_str()) > point_value)
             return internal_error("Invalid partial points: " + points);
           return Both("Accepted", std::atof(points.c_str()), site(feedback));
@@ -656,7 +670,8 @@ JudgeView PreviewDmoj(const CheckerRun& run) {
       }
       return internal_error("Invalid stderr for partial points: " + PythonBytesRepr(err));
     }
-    default: break;
+    default:
+      break;
   }
   if (run.exit_code < 0) {
     const std::string name = SignalName(-run.exit_code);
@@ -702,11 +717,13 @@ std::string LimitLength(std::string s) {
 
 JudgeView PreviewSio2(const CheckerRun& run) {
   if (run.exit_code >= 2)
-    return View("System Error", std::nullopt, "", "Checker returned code(" + Number(run.exit_code) + ") >= 2.");
+    return View("System Error", std::nullopt, "",
+                "Checker returned code(" + Number(run.exit_code) + ") >= 2.");
   std::vector<std::string> lines;
   for (size_t at = 0;;) {
     const size_t end = run.standard_output.find('\n', at);
-    lines.push_back(run.standard_output.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    lines.push_back(
+        run.standard_output.substr(at, end == std::string::npos ? std::string::npos : end - at));
     if (end == std::string::npos) break;
     at = end + 1;
   }
@@ -715,11 +732,13 @@ JudgeView PreviewSio2(const CheckerRun& run) {
     double percent = 100;
     if (!lines[2].empty()) {
       bool zero_division = false;
-      const std::optional<double> value = IsUtf8(lines[2]) ? PythonFraction(lines[2], &zero_division) : std::nullopt;
+      const std::optional<double> value =
+          IsUtf8(lines[2]) ? PythonFraction(lines[2], &zero_division) : std::nullopt;
       if (!value) {
-        const std::string why = zero_division ? "Zero division in checker output \"" + lines[2] + "\""
-                                              : "Invalid checker output, expected float, percent or fraction, got \"" +
-                                                    lines[2] + "\"";
+        const std::string why =
+            zero_division ? "Zero division in checker output \"" + lines[2] + "\""
+                          : "Invalid checker output, expected float, percent or fraction, got \"" +
+                                lines[2] + "\"";
         return View("System Error", std::nullopt, "", why);
       }
       percent = *value;
@@ -751,17 +770,22 @@ JudgeView PreviewHustoj(const CheckerRun& run) {
   std::string kept;
   for (size_t at = 0; at < diff.size();) {
     const size_t line_end = diff.find('\n', at);
-    const size_t piece = std::min<size_t>(line_end == std::string::npos ? diff.size() - at : line_end + 1 - at, 1023);
+    const size_t piece = std::min<size_t>(
+        line_end == std::string::npos ? diff.size() - at : line_end + 1 - at, 1023);
     kept.append(diff, at, piece);
     at += piece;
     if (kept.size() > 16384) break;
   }
   const int code = run.exit_code < 0 ? 1 : run.exit_code;
   switch (code) {
-    case 0: return Both("Accepted", 100, kept);
-    case 2: return Both("Presentation Error", 0, kept);
-    case 3: return Both("Runtime Error", 0, kept);
-    default: return Both("Wrong Answer", 0, kept);
+    case 0:
+      return Both("Accepted", 100, kept);
+    case 2:
+      return Both("Presentation Error", 0, kept);
+    case 3:
+      return Both("Runtime Error", 0, kept);
+    default:
+      return Both("Wrong Answer", 0, kept);
   }
 }
 
@@ -773,9 +797,11 @@ JudgeView PreviewHustoj(const CheckerRun& run) {
 std::string DomjudgeCut(std::string text) {
   constexpr size_t kStorage = 50000, kDisplay = 2000;
   if (text.size() > kStorage)
-    text = text.substr(0, kStorage) + "\n[output storage truncated after " + Number(kStorage) + " B]\n";
+    text = text.substr(0, kStorage) + "\n[output storage truncated after " + Number(kStorage) +
+           " B]\n";
   if (text.size() > kDisplay)
-    text = text.substr(0, kDisplay) + "\n[output display truncated after " + Number(kDisplay) + " B]\n";
+    text = text.substr(0, kDisplay) + "\n[output display truncated after " + Number(kDisplay) +
+           " B]\n";
   return text;
 }
 
@@ -785,35 +811,45 @@ std::string DomjudgePrintable(std::string_view text) {
   std::string out;
   for (const char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 && c != '\n') AppendUtf8(out, 0x2400 + u);
-    else if (u == 0x7F) AppendUtf8(out, 0x2421);
-    else out += c;
+    if (u < 0x20 && c != '\n')
+      AppendUtf8(out, 0x2400 + u);
+    else if (u == 0x7F)
+      AppendUtf8(out, 0x2421);
+    else
+      out += c;
   }
   return out;
 }
 
+// The team sees its message only on sample tests, and only where the
+// contest shows sample runs (show_sample_output); the jury sees the
+// judge message with the validator's own output after it.
 JudgeView PreviewDomjudge(const CheckerRun& run) {
   if (run.exit_code != 42 && run.exit_code != 43) {
-    const std::string code = run.exit_code < 0 ? "signal " + Number(-run.exit_code) : Number(run.exit_code);
+    const std::string code =
+        run.exit_code < 0 ? "signal " + Number(-run.exit_code) : Number(run.exit_code);
     return View("compare-error", std::nullopt, "",
                 "compare script crashed with exit code " + code + ", expected one of 42/43");
   }
   const std::string* judge = File(run, "judgemessage.txt");
   std::string diff = judge ? *judge : "";
   const std::string* error = File(run, "judgeerror.txt");
-  if (error && !error->empty()) diff += "\n---------- output validator (error) messages ----------\n" + *error;
+  if (error && !error->empty())
+    diff += "\n---------- output validator (error) messages ----------\n" + *error;
   if (!run.standard_output.empty())
     diff += "\n---------- output validator (stdout) messages ----------\n" + run.standard_output;
   if (!run.standard_error.empty())
     diff += "\n---------- output validator (stderr) messages ----------\n" + run.standard_error;
   const std::string* team = File(run, "teammessage.txt");
   const std::string verdict = run.exit_code == 42 ? "correct" : "wrong-answer";
-  return View(verdict, std::nullopt, team ? DomjudgeCut(*team) : "", DomjudgePrintable(DomjudgeCut(diff)));
+  return View(verdict, std::nullopt, team ? DomjudgeCut(*team) : "",
+              DomjudgePrintable(DomjudgeCut(diff)));
 }
 
 JudgeView PreviewKattis(const CheckerRun& run) {
   // problemtools' _get_feedback: every non-empty file, headed by its name,
-  // read with errors='replace', at most 128 Ki characters each.
+  // read with errors='replace', at most 128 Ki characters each; in name
+  // order here, in the directory's order there. The team is shown nothing.
   std::string feedback;
   bool any = false;
   for (const auto& [name, content] : run.files) {
@@ -826,33 +862,41 @@ JudgeView PreviewKattis(const CheckerRun& run) {
   const auto judge_error = [&](const std::string& reason) {
     return View("JE", std::nullopt, "", any ? reason + "\n" + feedback : reason);
   };
-  if (run.exit_code < 0) return judge_error("output validator crashed, status " + Number(-run.exit_code));
+  if (run.exit_code < 0)
+    return judge_error("output validator checkjudge crashed, status " + Number(-run.exit_code));
   if (run.exit_code != 42 && run.exit_code != 43)
-    return judge_error("output validator exited with status " + Number(run.exit_code));
+    return judge_error("output validator checkjudge exited with status " + Number(run.exit_code));
   const bool score_file = File(run, "score.txt") != nullptr;
   if (run.exit_code == 43) {
-    if (score_file) return View("JE", std::nullopt, "", "validator produced \"score.txt\" on a WA verdict");
+    if (score_file)
+      return View("JE", std::nullopt, "", "validator produced \"score.txt\" on a WA verdict");
     return View("WA", std::nullopt, "", feedback);
   }
   if (score_file)
-    return View("JE", std::nullopt, "",
-                "validator produced \"score.txt\" but problem does not have custom scoring activated");
-  return View("AC", std::nullopt, "", feedback);
+    return View(
+        "JE", std::nullopt, "",
+        "validator produced \"score.txt\" but problem does not have custom scoring activated");
+  return View("AC", std::nullopt, "", "");
 }
 
 JudgeView PreviewPc2(const CheckerRun& run) {
   // The PC^2 validator interface, when the checker left a result file.
   if (const std::string* file = ResultFile(run)) {
-    const std::optional<AppesResult> result = ParseAppes(*file);
-    if (!result || !result->attributes.count("outcome")) return View("Validator Error", std::nullopt, "", "");
+    const std::optional<std::string> xml = XmlAsUtf8(*file);
+    const std::optional<AppesResult> result = xml ? ParseAppes(*xml) : std::nullopt;
+    if (!result || !result->attributes.count("outcome"))
+      return View("Validator Error", std::nullopt, "", "");
     const std::string& outcome = result->attributes.at("outcome");
     const bool yes = Lower(std::string(CTrim(outcome))) == "accepted";
     return View(yes ? "Yes" : "No - " + outcome, std::nullopt, "", result->text);
   }
   // The CLICS validator interface.
-  if (run.exit_code != 42 && run.exit_code != 43) return View("Validator Error", std::nullopt, "", "");
+  if (run.exit_code != 42 && run.exit_code != 43)
+    return View("Validator Error", std::nullopt, "", "");
   const std::string* judgement = File(run, "judgement.txt");
-  const std::string outcome = judgement ? *judgement : run.exit_code == 42 ? "accepted" : "Wrong Answer";
+  const std::string outcome = judgement             ? *judgement
+                              : run.exit_code == 42 ? "accepted"
+                                                    : "Wrong Answer";
   const std::string* details = File(run, "judgementdetails.txt");
   const bool yes = Lower(std::string(CTrim(outcome))) == "accepted";
   return View(yes ? "Yes" : "No - " + outcome, std::nullopt, "", details ? *details : "");
@@ -902,7 +946,8 @@ std::string EjudgeFixUtf8(std::string s) {
         mark(i, 3);
         i += 3;
       } else {
-        const unsigned w = ((c & 0x07) << 18) | ((at(i + 1) & 0x3F) << 12) | ((at(i + 2) & 0x3F) << 6) | (at(i + 3) & 0x3F);
+        const unsigned w = ((c & 0x07) << 18) | ((at(i + 1) & 0x3F) << 12) |
+                           ((at(i + 2) & 0x3F) << 6) | (at(i + 3) & 0x3F);
         if (w < 0x10000) mark(i, 4);
         i += 4;
       }
@@ -923,7 +968,9 @@ std::string EjudgeComment(std::string text) {
   text = EjudgeFixUtf8(text);
   if (text.size() > 128) {
     size_t cut = 120;
-    while (static_cast<unsigned char>(text[cut]) >= 0x80 && static_cast<unsigned char>(text[cut]) <= 0xBF) --cut;
+    while (static_cast<unsigned char>(text[cut]) >= 0x80 &&
+           static_cast<unsigned char>(text[cut]) <= 0xBF)
+      --cut;
     text = text.substr(0, cut) + "...";
   }
   return text;
@@ -934,16 +981,21 @@ JudgeView PreviewEjudge(const CheckerRun& run) {
   const auto log = [&](const std::string& line) { output += "\n\nrun: " + line + "\n"; };
   std::string verdict;
   if (run.exit_code < 0) {
-    log("checker terminated with signal " + Number(-run.exit_code) + " (" + SignalName(-run.exit_code) + ")");
+    log("checker terminated with signal " + Number(-run.exit_code) + " (" +
+        SignalName(-run.exit_code) + ")");
     verdict = "Check failed";
   } else {
     int code = run.exit_code;
     if (code == 1) code = 5;
     if (code == 2) code = 4;
-    if (code == 0) verdict = "OK";
-    else if (code == 4) verdict = "Presentation error";
-    else if (code == 5) verdict = "Wrong answer";
-    else if (code == 6) verdict = "Check failed";
+    if (code == 0)
+      verdict = "OK";
+    else if (code == 4)
+      verdict = "Presentation error";
+    else if (code == 5)
+      verdict = "Wrong answer";
+    else if (code == 6)
+      verdict = "Check failed";
     else {
       log("checker exited with code " + Number(code));
       verdict = "Check failed";
@@ -963,8 +1015,9 @@ JudgeView PreviewEjudge(const CheckerRun& run) {
   }
   jury = EjudgeFixUtf8(jury);
   const bool commented = verdict != "Check failed" && !output.empty();
-  const std::optional<double> score = verdict == "OK" ? std::optional<double>(100)
-                                      : verdict == "Check failed" ? std::nullopt : std::optional<double>(0);
+  const std::optional<double> score = verdict == "OK"             ? std::optional<double>(100)
+                                      : verdict == "Check failed" ? std::nullopt
+                                                                  : std::optional<double>(0);
   return View(verdict, score, commented ? EjudgeComment(output) : "", jury);
 }
 
@@ -993,8 +1046,9 @@ std::vector<std::string> PythonLines(std::string_view s) {
 std::string PythonStrip(std::string_view valid) {
   const std::vector<uint32_t> points = CodePoints(valid);
   const auto space = [](uint32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
+           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
   };
   size_t from = 0, to = points.size();
   while (from < to && space(points[from])) ++from;
@@ -1003,10 +1057,14 @@ std::string PythonStrip(std::string_view valid) {
 }
 
 // _sanitize_message: no control character but TAB, and no code point from
-// U+007F to U+00BF; '%' doubled.
-std::optional<std::string> CmsSanitize(std::string_view valid) {
-  for (const uint32_t c : CodePoints(valid))
-    if (c <= 0x08 || (c >= 0x0A && c <= 0x1F) || (c >= 0x7F && c <= 0xBF)) return std::nullopt;
+// U+007F to U+00BF; '%' doubled. `refused` gets the first one refused.
+std::optional<std::string> CmsSanitize(std::string_view valid, uint32_t* refused) {
+  for (const uint32_t c : CodePoints(valid)) {
+    if (c <= 0x08 || (c >= 0x0A && c <= 0x1F) || (c >= 0x7F && c <= 0xBF)) {
+      *refused = c;
+      return std::nullopt;
+    }
+  }
   std::string out;
   for (const char c : valid) {
     out += c;
@@ -1016,34 +1074,50 @@ std::optional<std::string> CmsSanitize(std::string_view valid) {
 }
 
 JudgeView PreviewCms(const CheckerRun& run) {
-  const auto failed = [](const std::string& why) { return View("Evaluation failed", std::nullopt, "", why); };
+  const auto failed = [](const std::string& why) {
+    return View("Evaluation failed", std::nullopt, "", why);
+  };
   if (run.exit_code != 0) return failed("Sandbox failed during checker step.");
-  if (!IsUtf8(run.standard_output)) return failed("Invalid output from checker: Cannot decode the outcome.");
-  if (!IsUtf8(run.standard_error)) return failed("Invalid output from checker: Cannot decode the text.");
+  if (!IsUtf8(run.standard_output)) return failed("Cannot decode the outcome.");
+  if (!IsUtf8(run.standard_error)) return failed("Cannot decode the text.");
+  uint32_t refused = 0;
+  const auto refusal = [&] {
+    char text[48];
+    std::snprintf(text, sizeof text, "Invalid character in outcome: 0x%02x",
+                  static_cast<unsigned>(refused));
+    return failed(text);
+  };
   const std::vector<std::string> out_lines = PythonLines(run.standard_output);
   const std::vector<std::string> err_lines = PythonLines(run.standard_error);
   const std::string outcome_text = PythonStrip(out_lines.empty() ? "" : out_lines[0]);
-  std::optional<std::string> text = CmsSanitize(PythonStrip(err_lines.empty() ? "" : err_lines[0]));
-  if (!text) return failed("Invalid output from checker: Invalid character in outcome");
+  std::optional<std::string> text =
+      CmsSanitize(PythonStrip(err_lines.empty() ? "" : err_lines[0]), &refused);
+  if (!text) return refusal();
   std::string admin;
   bool has_admin = false;
   for (size_t i = 1; i < err_lines.size(); ++i) {
     const std::string line = PythonStrip(err_lines[i]);
     if (!StartsWith(line, "ADMIN_MESSAGE:")) continue;
-    const std::optional<std::string> part = CmsSanitize(PythonStrip(std::string_view(line).substr(14)));
-    if (!part) return failed("Invalid output from checker: Invalid character in outcome");
+    const std::optional<std::string> part =
+        CmsSanitize(PythonStrip(std::string_view(line).substr(14)), &refused);
+    if (!part) return refusal();
     admin = has_admin ? admin + " " + *part : *part;
     has_admin = true;
   }
   const std::optional<double> outcome = DecimalNumber(outcome_text);
-  if (!outcome) return failed("Invalid output from checker: Outcome is not a float.");
+  if (!outcome) return failed("Outcome is not a float.");
   if (StartsWith(*text, "translate:")) {
     const std::string key = PythonStrip(std::string_view(*text).substr(10));
-    if (key == "success") *text = "Output is correct";
-    else if (key == "partial") *text = "Output is partially correct";
-    else if (key == "wrong") *text = "Output isn't correct";
+    if (key == "success")
+      *text = "Output is correct";
+    else if (key == "partial")
+      *text = "Output is partially correct";
+    else if (key == "wrong")
+      *text = "Output isn't correct";
   }
-  const char* verdict = *outcome >= 1 ? "Correct" : *outcome <= 0 ? "Not correct" : "Partially correct";
+  const char* verdict = *outcome >= 1   ? "Correct"
+                        : *outcome <= 0 ? "Not correct"
+                                        : "Partially correct";
   return View(verdict, *outcome * 100, *text, has_admin ? *text + "\n" + admin : *text);
 }
 
@@ -1056,12 +1130,14 @@ struct JudgeModel {
 };
 
 constexpr JudgeModel kJudges[] = {
-    {"testlib", PreviewTestlib},   {"polygon", PreviewPolygon}, {"pcms2", PreviewPcms2},
-    {"contester", PreviewContester}, {"hydro", PreviewHydro},   {"libreoj", PreviewLibreoj},
-    {"uoj", PreviewUoj},           {"dmoj", PreviewDmoj},       {"qduoj", PreviewQduoj},
-    {"hustoj", PreviewHustoj},     {"sio2", PreviewSio2},       {"kattis", PreviewKattis},
-    {"domjudge", PreviewDomjudge}, {"pc2", PreviewPc2},         {"ejudge", PreviewEjudge},
-    {"cms", PreviewCms},
+    {"testlib", PreviewTestlib},   {"polygon", PreviewPolygon},
+    {"pcms2", PreviewPcms2},       {"contester", PreviewContester},
+    {"hydro", PreviewHydro},       {"libreoj", PreviewLibreoj},
+    {"uoj", PreviewUoj},           {"dmoj", PreviewDmoj},
+    {"qduoj", PreviewQduoj},       {"hustoj", PreviewHustoj},
+    {"sio2", PreviewSio2},         {"kattis", PreviewKattis},
+    {"domjudge", PreviewDomjudge}, {"pc2", PreviewPc2},
+    {"ejudge", PreviewEjudge},     {"cms", PreviewCms},
 };
 
 const JudgeModel* FindModel(std::string_view judge) {
@@ -1075,11 +1151,16 @@ void AppendJsonString(std::string& out, std::string_view text) {
   const std::string valid = DecodeLossy(text, Lossy::kEachByte);
   for (const char c : valid) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"') out += "\\\"";
-    else if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
+    if (c == '"')
+      out += "\\\"";
+    else if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
     else if (u < 0x20) {
       char escaped[7];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
@@ -1104,13 +1185,21 @@ std::string JudgeViewJson(const JudgeView& view) {
   preview_detail::AppendJsonString(out, view.verdict);
   out += ",\"score\":";
   if (view.score) {
-    char number[32];
-    std::snprintf(number, sizeof number, "%.17g", *view.score);
-    // The shortest form that reads back the same.
-    for (int precision = 1; precision <= 17; ++precision) {
-      std::snprintf(number, sizeof number, "%.*g", precision, *view.score);
-      if (std::strtod(number, nullptr) == *view.score) break;
+    // Whole numbers as digits, others as plain decimals.
+    char number[64];
+    const double score = *view.score;
+    bool plain = false;
+    if (std::floor(score) == score && std::fabs(score) < 1e15) {
+      std::snprintf(number, sizeof number, "%.0f", score);
+      plain = true;
+    } else if (std::fabs(score) < 1e15) {
+      // The fewest places that read back the same.
+      for (int places = 1; places <= 20 && !plain; ++places) {
+        std::snprintf(number, sizeof number, "%.*f", places, score);
+        plain = std::strtod(number, nullptr) == score;
+      }
     }
+    if (!plain) std::snprintf(number, sizeof number, "%.17g", score);
     out += std::isfinite(*view.score) ? number : "null";
   } else {
     out += "null";

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "checkjudge/utf8.h"
+
 namespace checkjudge {
 namespace {
 
@@ -21,47 +23,12 @@ const char* TestlibOutcome(Verdict verdict) {
   return "fail";
 }
 
-// The byte of windows-1251 for the code points U+0080 to U+2122 that it
-// holds, 0 for the rest: its letters U+0410 to U+044F are 0xC0 to 0xFF and
-// need no table.
-unsigned char Windows1251Byte(uint32_t code) {
-  if (code >= 0x410 && code <= 0x44F) return static_cast<unsigned char>(code - 0x410 + 0xC0);
-  static constexpr uint16_t kHigh[64] = {
-      0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
-      0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
-      0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
-      0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
-      0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // 0xA0
-      0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-      0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // 0xB0
-      0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-  };
-  for (int i = 0; i < 64; ++i) {
-    if (code != 0 && kHigh[i] == code) return static_cast<unsigned char>(0x80 + i);
-  }
-  return 0;
-}
-
 // The length of the UTF-8 character that begins `text`, and its code point;
 // 0 when `text` begins with no whole, shortest-form character.
 size_t Utf8Character(std::string_view text, uint32_t* code) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char first = byte(0);
-  size_t length = first < 0x80 ? 1 : first >= 0xC2 && first <= 0xDF ? 2
-                  : first >= 0xE0 && first <= 0xEF                ? 3
-                  : first >= 0xF0 && first <= 0xF4                ? 4
-                                                                  : 0;
-  if (length == 0 || length > text.size()) return 0;
-  uint32_t value = length == 1 ? first : first & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    value = value << 6 | (byte(i) & 0x3F);
-  }
-  static constexpr uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return 0;
-  }
-  *code = value;
+  size_t maximal = 0;
+  size_t length = Utf8SequenceAt(text, 0, &maximal);
+  if (length != 0) *code = Utf8CodePoint(text, 0, length);
   return length;
 }
 
@@ -74,7 +41,6 @@ size_t Utf8Character(std::string_view text, uint32_t* code) {
 // U+FFFE or U+FFFF, and its 0x98 is never written).
 template <typename Take>
 void ForEachTestlibPiece(std::string_view text, Take take) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   for (size_t at = 0; at < text.size();) {
     uint32_t code = 0;
     size_t length = Utf8Character(text.substr(at), &code);
@@ -92,10 +58,8 @@ void ForEachTestlibPiece(std::string_view text, Take take) {
       size = 1, piece[0] = static_cast<char>(byte);
     } else {
       if (length == 0) length = 1;  // one stray byte
-      for (size_t i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[at + i]);
-        piece[size++] = '\\', piece[size++] = 'x';
-        piece[size++] = kHex[c >> 4], piece[size++] = kHex[c & 15];
+      for (size_t i = 0; i < length; ++i, size += 4) {
+        ByteEscape(static_cast<unsigned char>(text[at + i]), piece + size);
       }
     }
     if (!take(std::string_view(piece, size))) return;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "chkio/platform.h"
+
 namespace checkjudge {
 
 /// The characters that end a directory's name in a path: "/", and on
@@ -32,6 +34,19 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 /// contestant's output, and a closed standard output fails every message
 /// written there (a score that no one reads is not delivered).
 void GuardStandardStreams();
+
+/// Whether the heap gives memory at the program's start. Where an
+/// address-space limit leaves it none, the C++ library had none for its
+/// reserve of exceptions either, so not even std::bad_alloc could be thrown
+/// (std::terminate instead): the program must answer before it allocates.
+/// It asks for `bytes`; by default a little more than that reserve.
+inline constexpr size_t kHeapProbeSize = 96 * 1024;
+bool HeapAtHand(size_t bytes = kHeapProbeSize);
+
+/// Lets the heap grow by no more than a request needs (the C library
+/// otherwise asks for 128 KiB more at a time), so that the last pages an
+/// address-space limit leaves still serve small allocations.
+void LeanHeap();
 
 /// A judge's file open for reading: a regular file or a pipe.
 struct JudgeFile {
@@ -89,8 +104,16 @@ bool RemoveRunDirectory(const std::string& directory, const std::vector<std::str
 /// end the process: the write fails with its code instead.
 void CatchStopSignals(double timeout_seconds);
 
+/// Confines the rest of the run to what a judge's sandbox that kills on
+/// any other call allows (QDUOJ's): CatchStopSignals then installs no
+/// handler and sets no timer, a device on standard input is refused
+/// without asking whether it is a terminal, a pipe that would wait fails
+/// its read instead of being polled, and no run directory is made. A stop
+/// request and a time limit then have no effect of checkjudge's own.
+void Confine();
+
 /// The flag that turns non-zero at the first stop request or the timeout.
-volatile std::sig_atomic_t* StopFlag();
+chkio::InterruptFlagValue* StopFlag();
 
 /// The stop signal that has arrived (as its POSIX number), or 0.
 int StopSignal();

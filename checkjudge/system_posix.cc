@@ -1,5 +1,8 @@
 #include <errno.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -8,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -17,9 +21,12 @@
 namespace checkjudge {
 namespace {
 
-volatile std::sig_atomic_t g_stop_flag = 0;
+// Set by a signal or console handler, or the timer, and read by every
+// thread, the one that reads ahead too: lock-free.
+chkio::InterruptFlagValue g_stop_flag{0};
 volatile std::sig_atomic_t g_stop_signal = 0;
 volatile std::sig_atomic_t g_timed_out = 0;
+bool g_confined = false;  // Confine: no handler, no timer, no terminal query, no poll
 bool g_input_closed = false;
 bool g_output_closed = false;  // standard output: what is written there is lost
 
@@ -73,9 +80,14 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 }
 
 void GuardStandardStreams() {
+  // fstat and a null device opened for reading: a confined sandbox forbids
+  // fcntl and every open for writing, and this runs before the command line
+  // says whether the run is confined. Writing to a stream put there fails,
+  // as a write to a closed one does.
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    struct stat info;
+    if (fstat(fd, &info) == 0 || errno != EBADF) continue;
+    int null = open("/dev/null", O_RDONLY | O_NOCTTY);
     if (null >= 0 && null != fd) {
       dup2(null, fd);
       close(null);
@@ -83,6 +95,22 @@ void GuardStandardStreams() {
     if (fd == 0) g_input_closed = true;
     if (fd == 1) g_output_closed = true;
   }
+}
+
+bool HeapAtHand(size_t bytes) {
+  // By default as much as the C++ library's reserve of exceptions asks for
+  // at its start: it was had then if this is now.
+  // Volatile: a compiler may otherwise take the unused block for granted.
+  void* volatile probe = std::malloc(bytes);
+  bool had = probe != nullptr;
+  std::free(probe);
+  return had;
+}
+
+void LeanHeap() {
+#if defined(__GLIBC__)
+  mallopt(M_TOP_PAD, 0);
+#endif
 }
 
 bool WriteMessage(FILE* stream, const std::string& text) {
@@ -113,8 +141,9 @@ OpenEnd OpenJudgeFile(const std::string& path, JudgeFile* file, std::string* err
       *error = SystemError("standard input cannot be read");
       return OpenEnd::kRefused;
     }
-    // A terminal is read as it is typed; any other device is no answer.
-    bool terminal = S_ISCHR(info.st_mode) && isatty(STDIN_FILENO);
+    // A terminal is read as it is typed; any other device is no answer. A
+    // confined run may not ask (isatty is an ioctl): a device is refused.
+    bool terminal = S_ISCHR(info.st_mode) && !g_confined && isatty(STDIN_FILENO);
     if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) &&
         !terminal) {
       *error = "standard input is neither a file nor a pipe";
@@ -175,8 +204,9 @@ long ReadJudgeFile(JudgeFile& file, char* buffer, size_t size, std::string* erro
     ssize_t n = read(fd, buffer, size);
     if (n >= 0) return static_cast<long>(n);
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      // A pipe inherited without blocking: wait for it here.
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && !g_confined) {
+      // A pipe inherited without blocking: wait for it here (a confined
+      // run may not poll: it fails the read).
       if (!WaitReadable(fd)) return -2;
       continue;
     }
@@ -191,6 +221,10 @@ void CloseJudgeFile(JudgeFile& file) {
 }
 
 std::string MakeRunDirectory(const std::string& base, std::string* error) {
+  if (g_confined) {
+    *error = "a confined run makes no directory";
+    return "";
+  }
   std::string pattern = base + "/checkjudge.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     *error = SystemError("cannot make a run directory in " + base);
@@ -219,7 +253,10 @@ bool RemoveRunDirectory(const std::string& directory, const std::vector<std::str
   return !error;
 }
 
+void Confine() { g_confined = true; }
+
 void CatchStopSignals(double timeout_seconds) {
+  if (g_confined) return;  // no handler and no timer may be had
   // No SA_RESTART: a stop breaks off the call that waits.
   struct sigaction action = {};
   sigemptyset(&action.sa_mask);
@@ -247,7 +284,7 @@ void CatchStopSignals(double timeout_seconds) {
   }
 }
 
-volatile std::sig_atomic_t* StopFlag() { return &g_stop_flag; }
+chkio::InterruptFlagValue* StopFlag() { return &g_stop_flag; }
 
 int StopSignal() { return g_stop_signal; }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,7 +46,8 @@ constexpr DWORD kConsoleBlock = 16384;
 constexpr DWORD kCloseGraceMs = 5000;
 constexpr DWORD kCancelEveryMs = 10;
 
-volatile std::sig_atomic_t g_stop_flag = 0;
+// Set by the console handler's or the timer's thread, read by the others.
+chkio::InterruptFlagValue g_stop_flag{0};
 volatile LONG g_stopped = 0;    // 1 once the first stop request has come
 volatile LONG g_signal = 0;     // the first stop signal, as its POSIX number
 volatile LONG g_timed_out = 0;  // 1 when the timer was the first stop request
@@ -307,6 +309,18 @@ const char kPathSeparators[] = "/\\";
 // missing standard input is told apart where it is opened.
 void GuardStandardStreams() {}
 
+bool HeapAtHand(size_t bytes) {
+  // By default as much as the C++ library's reserve of exceptions asks for
+  // at its start: it was had then if this is now.
+  // Volatile: a compiler may otherwise take the unused block for granted.
+  void* volatile probe = std::malloc(bytes);
+  bool had = probe != nullptr;
+  std::free(probe);
+  return had;
+}
+
+void LeanHeap() {}
+
 bool WriteMessage(FILE* stream, const std::string& text) {
   // What the C runtime still holds goes first.
   std::fflush(stream);
@@ -500,7 +514,10 @@ void CatchStopSignals(double timeout_seconds) {
   if (watcher != nullptr) CloseHandle(watcher);
 }
 
-volatile std::sig_atomic_t* StopFlag() { return &g_stop_flag; }
+// Windows has no sandbox of that kind: the run is as it would be.
+void Confine() {}
+
+chkio::InterruptFlagValue* StopFlag() { return &g_stop_flag; }
 
 int StopSignal() { return static_cast<int>(Load(&g_signal)); }
 

@@ -64,19 +64,6 @@ std::string_view Word(std::string_view text, int index) {
   }
 }
 
-void AppendUtf8(std::string* out, uint32_t code) {
-  if (code < 0x80) {
-    out->push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | code >> 6));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xE0 | code >> 12));
-    out->push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
 // The headline: the verdict word, what failed in English with its figures,
 // then as many words of the deciding report line as fit.
 Judgement Make(Verdict verdict, const std::string& english, std::string_view line = {}) {
@@ -177,109 +164,6 @@ const char* VerdictName(Verdict verdict) {
     case Verdict::kJudgeError: return "judge error";
   }
   return "judge error";
-}
-
-std::string Cp866ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == 7) continue;  // the bell of a failed verdict
-    if (c == '\r') {
-      out.push_back('\n');
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      continue;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      AppendUtf8(&out, chkio::Cp866Character(c));
-    }
-  }
-  return out;
-}
-
-std::string Printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  auto escape = [&](unsigned char c) {
-    out += "\\x";
-    out.push_back(kHex[c >> 4]);
-    out.push_back(kHex[c & 0xF]);
-  };
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      if ((c < 0x20 && c != '\t') || c == 0x7F) {
-        escape(c);
-      } else if (c == '\\') {
-        out += "\\\\";  // so that a "\\x" of the text reads as no escape
-      } else {
-        out.push_back(static_cast<char>(c));
-      }
-      ++i;
-      continue;
-    }
-    // The length of a valid UTF-8 character here, or 0.
-    size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
-                    : c >= 0xF0 && c <= 0xF4                          ? 4
-                                                                      : 0;
-    bool valid = length > 0 && i + length <= text.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    if (valid && length >= 3) {
-      unsigned char next = static_cast<unsigned char>(text[i + 1]);
-      // No overlong forms, no UTF-16 surrogates, nothing above U+10FFFF.
-      if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next > 0x9F) ||
-          (c == 0xF0 && next < 0x90) || (c == 0xF4 && next > 0x8F)) {
-        valid = false;
-      }
-    }
-    if (!valid) {
-      escape(c);
-      ++i;
-      continue;
-    }
-    out.append(text.substr(i, length));
-    i += length;
-  }
-  return out;
-}
-
-namespace {
-
-// The bytes of the character or escape that begins at `at` of a printable
-// line: a line is cut only between two of them.
-size_t PieceSize(std::string_view line, size_t at) {
-  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-  if (line[at] == '\\' && at + 3 < line.size() && line[at + 1] == 'x' && hex(line[at + 2]) &&
-      hex(line[at + 3])) {
-    return 4;
-  }
-  if (line[at] == '\\' && at + 1 < line.size() && line[at + 1] == '\\') return 2;
-  size_t size = 1;
-  while (at + size < line.size() && (static_cast<unsigned char>(line[at + size]) & 0xC0) == 0x80) {
-    ++size;
-  }
-  return size;
-}
-
-}  // namespace
-
-std::string FitLine(std::string_view line, size_t limit) {
-  if (line.size() <= limit) return std::string(line);
-  size_t room = limit > kCutMark.size() ? limit - kCutMark.size() : 0;
-  size_t end = 0;
-  for (size_t size; end < line.size() && end + (size = PieceSize(line, end)) <= room;) end += size;
-  std::string cut(line.substr(0, end));
-  cut += kCutMark;
-  return cut;
-}
-
-std::string ReportLine(std::string_view cp866, size_t limit) {
-  return FitLine(Printable(Cp866ToUtf8(cp866)), limit);
 }
 
 std::string Headline(std::string line, size_t limit) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "checkjudge/text.h"
+
 namespace checkjudge {
 
 enum class Verdict { kAccepted, kWrongAnswer, kPresentationError, kJudgeError };
@@ -80,27 +82,6 @@ Judgement Judge(const Outcome& outcome);
 
 /// The English word for a verdict.
 const char* VerdictName(Verdict verdict);
-
-/// Code page 866 text as UTF-8 with LF line ends; the bell byte is dropped.
-std::string Cp866ToUtf8(std::string_view text);
-
-/// What ends a line that was cut to fit.
-inline constexpr std::string_view kCutMark = " [cut]";
-
-/// `text` with every control byte but tab (line ends too, so that no
-/// judge-side text splits a line) and every byte of no valid UTF-8 character
-/// written as "\xNN", and a backslash as two, so a message is valid UTF-8,
-/// fits in XML and reads back the same whatever a path holds.
-std::string Printable(std::string_view text);
-
-/// A printable line (as Printable gives it) of at most `limit` bytes: a
-/// longer one is cut between two characters or escapes and ends with
-/// kCutMark.
-std::string FitLine(std::string_view line, size_t limit);
-
-/// A report line (code page 866, without its end; bells dropped) as a
-/// printable line of at most `limit` bytes.
-std::string ReportLine(std::string_view cp866, size_t limit);
 
 /// A printable text as the first line of a message, at most `limit`
 /// bytes: cut between two words, never inside one, so every figure stays

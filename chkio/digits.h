@@ -1,6 +1,6 @@
-// Decimal digits eight at a time, powers of ten, and the 32-bit wrapping
-// arithmetic the checkers count with: shared by the reader and by
-// codecheck's records and search.
+// Decimal digits eight at a time, read and written, powers of ten, and the
+// 32-bit wrapping arithmetic the checkers count with: shared by the reader
+// and by codecheck's records, search and error lines.
 #pragma once
 
 #include <cstdint>
@@ -101,6 +101,29 @@ inline bool FixedDigits(const unsigned char* text, uint64_t* value) {
   *value = DigitsValue(DigitBytes(chunk), Length < 8 ? Length : 8);
   for (int i = 8; i < Length; ++i) *value = *value * 10 + static_cast<unsigned>(text[i] - '0');
   return true;
+}
+
+/// The texts of 0 to 9999 as four digits each, leading zeros included, the
+/// first digit in the low byte.
+struct FourDigitTexts {
+  uint32_t text[10000];
+};
+constexpr FourDigitTexts MakeFourDigitTexts() {
+  FourDigitTexts texts{};
+  for (uint32_t i = 0; i < 10000; ++i) {
+    texts.text[i] = ('0' + i / 1000) | ('0' + i / 100 % 10) << 8 | ('0' + i / 10 % 10) << 16 |
+                    ('0' + i % 10) << 24;
+  }
+  return texts;
+}
+inline constexpr FourDigitTexts kFourDigitTexts = MakeFourDigitTexts();
+
+/// The eight decimal digits of `value` (below 10^8), leading zeros
+/// included, as the bytes of a little-endian word: the first digit in the
+/// low byte.
+inline uint64_t EightDigitText(uint32_t value) {
+  uint32_t high = value / 10000;
+  return kFourDigitTexts.text[high] | uint64_t{kFourDigitTexts.text[value - high * 10000]} << 32;
 }
 
 /// a + b in 32-bit two's complement, wrapping as the counts are kept.

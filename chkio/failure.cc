@@ -1,12 +1,10 @@
+// The check after each group of file operations, and the ends of a
+// checker.
 #include "chkio/failure.h"
-
-#include <string_view>
 
 #include "chkio/report_writer.h"
 
 namespace chkio {
-
-FailureCode PendingFailure = 0;
 
 namespace {
 void (*g_end_action)() = nullptr;
@@ -40,24 +38,7 @@ void AtProgramEnd(void (*action)()) { g_end_action = action; }
 
 void BeforeProgramEnd(void (*check)(bool may_report)) { g_end_check = check; }
 
-void StoreFailure(FailureCode code) {
-  if (PendingFailure == 0) PendingFailure = code;
-}
-
 namespace {
-
-// A 16-bit number for a source file: FNV-1a over its base name, folded.
-uint16_t FileNumber(const char* path) {
-  std::string_view name(path);
-  size_t slash = name.find_last_of('/');
-  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  uint32_t hash = 2166136261u;
-  for (char c : name) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
-  }
-  return static_cast<uint16_t>(hash ^ (hash >> 16));
-}
 
 void AppendHex4(std::string* text, unsigned value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -75,11 +56,11 @@ void AppendHex4(std::string* text, unsigned value) {
 
 }  // namespace
 
-std::string LocationText(CallSite where) {
+std::string LocationText(Location where) {
   std::string text;
-  AppendHex4(&text, FileNumber(where.file));
+  AppendHex4(&text, where.part);
   text.push_back(':');
-  AppendHex4(&text, where.line & 0xFFFF);
+  AppendHex4(&text, where.step);
   return text;
 }
 
@@ -87,12 +68,12 @@ void CheckInterrupt() {
   if (InterruptRequested()) EndOnInterrupt();
 }
 
-void StopAtIoCheck(CallSite where) {
+void StopAtIoCheck(Location where) {
   if (InterruptRequested()) EndOnInterrupt();
   RunErrorStop(PendingFailure, where);
 }
 
-void RunErrorStop(FailureCode code, CallSite where) {
+void RunErrorStop(FailureCode code, Location where) {
   CheckBeforeEnd(true);
   CloseReport();  // the first failure's code stands, whatever this meets
   std::string message = "Runtime error ";
@@ -106,7 +87,7 @@ void RunErrorStop(FailureCode code, CallSite where) {
   Exit(code);
 }
 
-void EndProgram(int exit_code, CallSite where) {
+void EndProgram(int exit_code, Location where) {
   CheckBeforeEnd(true);
   FailureCode code = CloseReport();
   if (code != 0 && exit_code == 0) RunErrorStop(code, where);

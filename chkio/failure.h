@@ -1,50 +1,57 @@
-// The program-wide pending failure, the check after each group of file
-// operations, and the two ways a checker ends.
+// The places a runtime-error message names, the check after each group of
+// file operations, and the ways a checker starts and ends, which deliver
+// the report.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "chkio/pending_failure.h"
 #include "chkio/platform.h"
 
 namespace chkio {
 
-/// Where a call stands in the source, taken where the call is written.
-struct CallSite {
-  const char* file;
-  unsigned line;
-
-  static constexpr CallSite Here(const char* file = __builtin_FILE(),
-                                 unsigned line = __builtin_LINE()) {
-    return {file, line};
-  }
+/// The place a runtime-error message names, printed "XXXX:LLLL": a number
+/// for a part of the checker and one for a step in it. Every checking
+/// statement names its site, and each checker's one table of sites gives
+/// each site its location (segcheck/sites.h, codecheck/sites.h), so where a
+/// statement stands in its source never changes what a failed run prints.
+struct Location {
+  uint16_t part;
+  uint16_t step;
 };
 
-/// The pending failure code of the whole program; 0 when none is pending.
-/// Reads and writes do nothing while it is set.
-extern FailureCode PendingFailure;
+/// One line of a checker's table of sites: a site (an enumerator of the
+/// checker's own `Site`) and its location.
+template <typename Site>
+struct SiteLocation {
+  Site site;
+  Location location;
+};
+
+/// Whether a table of sites holds every site of `Site` (its enumerators
+/// from 0 to `kSiteCount`) once, in their order, so that a site's value is
+/// the index of its line.
+template <typename Site, size_t N>
+constexpr bool ListsEverySiteInOrder(const SiteLocation<Site> (&table)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    if (static_cast<size_t>(table[i].site) != i) return false;
+  }
+  return N == static_cast<size_t>(Site::kSiteCount);
+}
 
 /// Puts the library in its start state: no failure pending, the report open
 /// on standard output. A program calls it first.
 void StartProgram();
 
-/// Stores `code` as the pending failure unless one is pending already, so the
-/// first failure of a statement is the one reported.
-void StoreFailure(FailureCode code);
-
 /// Ends the program for IoCheck: as an interrupt when one was requested,
 /// otherwise through RunErrorStop with the pending failure.
-[[noreturn]] void StopAtIoCheck(CallSite where);
-
-/// Ends the program as the interrupt request does (exit code 255, the report
-/// so far delivered) when one has arrived; otherwise returns. The readers and
-/// writers call it at every block they move, so a statement that moves a
-/// great many bytes still answers an interrupt at once.
-void CheckInterrupt();
+[[noreturn]] void StopAtIoCheck(Location where);
 
 /// Ends the program through RunErrorStop when a failure is pending, or as an
 /// interrupt when one was requested; otherwise returns.
-inline void IoCheck(CallSite where = CallSite::Here()) {
+inline void IoCheck(Location where) {
   if (PendingFailure != 0 || InterruptRequested()) StopAtIoCheck(where);
 }
 
@@ -61,17 +68,16 @@ void AtProgramEnd(void (*action)());
 void BeforeProgramEnd(void (*check)(bool may_report));
 
 /// Ends the program at once: delivers the report, writes
-/// "Runtime error CCC at LLLL:LLLL." to standard output and exits with `code`.
-[[noreturn]] void RunErrorStop(FailureCode code, CallSite where);
+/// "Runtime error CCC at XXXX:LLLL." to standard output and exits with `code`.
+[[noreturn]] void RunErrorStop(FailureCode code, Location where);
 
 /// Ends the program normally with `exit_code` after delivering the report.
 /// If that delivery fails, the run ends as RunErrorStop with the failure's
 /// code instead, so a cut report never comes with a normal exit code.
-[[noreturn]] void EndProgram(
-    int exit_code, CallSite where = CallSite::Here());
+[[noreturn]] void EndProgram(int exit_code, Location where);
 
-/// The location text of a call site: a number for the source file and the
-/// line, as two groups of four upper-case hexadecimal digits.
-std::string LocationText(CallSite where);
+/// The text of a location: its two numbers as two groups of four
+/// upper-case hexadecimal digits, "XXXX:LLLL".
+std::string LocationText(Location where);
 
 }  // namespace chkio

@@ -15,13 +15,26 @@ namespace {
 
 using testsupport::RunChild;
 
-TEST(LocationText, IsTwoGroupsOfFourHexDigitsAndNamesTheCall) {
-  std::string first = LocationText(CallSite::Here());
-  std::string second = LocationText(CallSite::Here());
-  EXPECT_TRUE(std::regex_match(first, std::regex("[0-9A-F]{4}:[0-9A-F]{4}")))
-      << first;
-  EXPECT_NE(first, second);
-  EXPECT_EQ(first.substr(0, 4), second.substr(0, 4));  // same source file
+// A location of these tests.
+constexpr Location kHere{0x1234, 0x0042};
+
+TEST(LocationText, IsTwoGroupsOfFourUpperCaseHexDigits) {
+  EXPECT_EQ(LocationText({0x7DA4, 0x0045}), "7DA4:0045");
+  EXPECT_EQ(LocationText({0x0000, 0x0001}), "0000:0001");
+  EXPECT_EQ(LocationText({0xFFFF, 0xABCD}), "FFFF:ABCD");
+}
+
+enum class TestSite { kFirst, kSecond, kSiteCount };
+
+TEST(SiteLocations, ATableListsEverySiteInOrder) {
+  constexpr SiteLocation<TestSite> kInOrder[] = {{TestSite::kFirst, {1, 2}},
+                                                  {TestSite::kSecond, {1, 3}}};
+  constexpr SiteLocation<TestSite> kSwapped[] = {{TestSite::kSecond, {1, 3}},
+                                                  {TestSite::kFirst, {1, 2}}};
+  constexpr SiteLocation<TestSite> kShort[] = {{TestSite::kFirst, {1, 2}}};
+  static_assert(ListsEverySiteInOrder(kInOrder));
+  static_assert(!ListsEverySiteInOrder(kSwapped));
+  static_assert(!ListsEverySiteInOrder(kShort));
 }
 
 TEST(RunErrorStop, DeliversTheReportThenWritesTheMessage) {
@@ -32,12 +45,12 @@ TEST(RunErrorStop, DeliversTheReportThenWritesTheMessage) {
     EndLine();
     StoreFailure(2);
     StoreFailure(106);  // the first failure stands
-    IoCheck();
+    IoCheck(kHere);
   });
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_TRUE(std::regex_match(
       result.output,
-      std::regex("header\r\nRuntime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+      std::regex("header\r\nRuntime error 002 at 1234:0042\\.\r\n")))
       << result.output;
 }
 
@@ -45,7 +58,7 @@ TEST(RunErrorStop, WritesThreeDigitCodes) {
   SKIP_WITHOUT_CHILDREN();
   for (FailureCode code : {FailureCode{5}, FailureCode{101}, FailureCode{162}}) {
     testsupport::ChildResult result =
-        RunChild([code] { RunErrorStop(code, CallSite::Here()); });
+        RunChild([code] { RunErrorStop(code, kHere); });
     EXPECT_EQ(result.exit_code, code);
     char expected[32];
     snprintf(expected, sizeof expected, "Runtime error %03u at ", code);
@@ -56,10 +69,10 @@ TEST(RunErrorStop, WritesThreeDigitCodes) {
 TEST(IoCheck, ReturnsWhenNothingIsPending) {
   SKIP_WITHOUT_CHILDREN();
   testsupport::ChildResult result = RunChild([] {
-    IoCheck();
+    IoCheck(kHere);
     WriteText("on");
     EndLine();
-    EndProgram(0);
+    EndProgram(0, kHere);
   });
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, "on\r\n");
@@ -78,7 +91,7 @@ TEST(EndProgram, AFailedLastDeliveryEndsAsARuntimeError) {
       SetPlatform(&platform);
       WriteText("verdict");
       EndLine();
-      EndProgram(0);
+      EndProgram(0, kHere);
     });
     EXPECT_EQ(result.exit_code, code);
     EXPECT_NE(result.output.find("Runtime error "), std::string::npos);
@@ -92,9 +105,9 @@ TEST(Interrupt, EndsWith255AndDeliversTheReportWithoutAMessage) {
     WriteText("so far");
     EndLine();
     raise(SIGINT);
-    IoCheck();
+    IoCheck(kHere);
     WriteText("never");
-    EndProgram(0);
+    EndProgram(0, kHere);
   });
   EXPECT_EQ(result.exit_code, 255);
   EXPECT_EQ(result.output, "so far\r\n");

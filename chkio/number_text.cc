@@ -1,3 +1,5 @@
+// The text forms of numbers: reading a token as a whole number, and the
+// integer and fixed-point texts the report writes.
 #include "chkio/number_text.h"
 
 #include <cmath>

@@ -3,8 +3,6 @@
 
 #include <cstdlib>
 
-#include "chkio/real_platform.h"
-
 namespace chkio {
 namespace {
 
@@ -12,26 +10,30 @@ Platform* g_platform = nullptr;
 
 }  // namespace
 
-volatile std::sig_atomic_t RealInterruptFlag = 0;
-
-Platform& RealPlatform() {
-  // Never destroyed: a reader in static storage may still close its file
-  // through it while the program's statics are destroyed.
-  static Platform* const platform = NewRealPlatform();
-  return *platform;
-}
+InterruptFlagValue RealInterruptFlag{0};
 
 Platform& CurrentPlatform() {
   return g_platform != nullptr ? *g_platform : RealPlatform();
 }
 
-volatile std::sig_atomic_t* CurrentInterruptFlag = &RealInterruptFlag;
+InterruptFlagValue* CurrentInterruptFlag = &RealInterruptFlag;
 
 Platform* SetPlatform(Platform* platform) {
   Platform* before = g_platform;
   g_platform = platform;
   CurrentInterruptFlag = CurrentPlatform().InterruptFlag();
   return before;
+}
+
+FailureCode WriteMakingRoom(Platform& platform, Handle handle, const char* data, size_t size,
+                            bool (*make_room)()) {
+  size_t put = 0;
+  FailureCode code = platform.Write(handle, data, size, &put);
+  if (code == 0 && put < size) code = 101;
+  if (code != 101 || make_room == nullptr || !make_room()) return code;
+  size_t more = 0;
+  code = platform.Write(handle, data + put, size - put, &more);
+  return code == 0 && put + more < size ? 101 : code;
 }
 
 void WriteStandardOutputDirect(const char* text, size_t size) {

@@ -1,10 +1,12 @@
 // The operating-system layer of the checkers: files, standard output, the
-// clock, the interrupt request and process end. It is the only code that
-// includes system headers, and the seam where tests put a platform of their
-// own to inject faults (a full disk, a refused read, a device error).
+// clock, the interrupt request and process end. It is the only code of the
+// checkers that includes system headers, and the seam where tests put a
+// platform of their own to inject faults (a full disk, a refused read, a
+// device error). The tree's one other seam is checkjudge's own way to the
+// system (checkjudge/system.h).
 #pragma once
 
-#include <csignal>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +24,12 @@ inline constexpr size_t kNameSize = 4096;
 
 /// The handle of the process's standard output.
 inline constexpr Handle kStandardOutput = 1;
+
+/// The interrupt flag's type. A signal handler (a console handler on
+/// Windows, another thread there) sets it and every thread may read it: it
+/// must be lock-free for both.
+using InterruptFlagValue = std::atomic<int>;
+static_assert(InterruptFlagValue::is_always_lock_free, "the interrupt flag must be lock-free");
 
 /// Time of day as the clock gives it.
 struct ClockTime {
@@ -121,7 +129,7 @@ class Platform {
   /// The flag that turns non-zero when an interrupt request (Ctrl-C)
   /// arrives. It is read after every statement, so it is read in place
   /// rather than asked for.
-  virtual volatile std::sig_atomic_t* InterruptFlag() = 0;
+  virtual InterruptFlagValue* InterruptFlag() = 0;
 
   /// Ends the process with `exit_code` (0 to 255).
   [[noreturn]] virtual void Exit(int exit_code) = 0;
@@ -134,8 +142,14 @@ Platform& CurrentPlatform();
 /// that was in use before.
 Platform* SetPlatform(Platform* platform);
 
-/// The real platform over POSIX.
+/// The real platform of the system the program is built for, POSIX or
+/// Win32 (platform_posix.cc, platform_win32.cc). Never destroyed: a reader
+/// in static storage may still close its file through it while the
+/// program's statics are destroyed.
 Platform& RealPlatform();
+
+/// The real platform's interrupt flag, which its handlers set.
+extern InterruptFlagValue RealInterruptFlag;
 
 /// Maps an operating-system error number to a failure code.
 FailureCode MapError(int error_number);
@@ -146,10 +160,19 @@ FailureCode MapError(int error_number);
 void InstallSignalHandlers();
 
 /// The interrupt flag of the platform in use; SetPlatform keeps it current.
-extern volatile std::sig_atomic_t* CurrentInterruptFlag;
+extern InterruptFlagValue* CurrentInterruptFlag;
 
 /// Whether the platform in use has seen an interrupt request.
-inline bool InterruptRequested() { return *CurrentInterruptFlag != 0; }
+inline bool InterruptRequested() {
+  return CurrentInterruptFlag->load(std::memory_order_relaxed) != 0;
+}
+
+/// Writes all `size` bytes at `data` to `handle` through `platform`: a
+/// write that takes fewer fails with 101, a full disk. There, when
+/// `make_room` is given and makes room (true), the rest is written once
+/// more. The one full-disk retry of the checkers.
+FailureCode WriteMakingRoom(Platform& platform, Handle handle, const char* data, size_t size,
+                            bool (*make_room)());
 
 /// Writes bytes straight to standard output, bypassing the report; used
 /// for the runtime-error message. Failures are ignored.

@@ -271,7 +271,7 @@ class PosixPlatform final : public Platform {
     return time;
   }
 
-  volatile std::sig_atomic_t* InterruptFlag() override { return &RealInterruptFlag; }
+  InterruptFlagValue* InterruptFlag() override { return &RealInterruptFlag; }
 
   void Exit(int exit_code) override { _exit(exit_code); }
 
@@ -301,7 +301,10 @@ class PosixPlatform final : public Platform {
 
 FailureCode MapError(int error_number) { return MapWithTable(kErrorTable, error_number); }
 
-Platform* NewRealPlatform() { return new PosixPlatform; }
+Platform& RealPlatform() {
+  static Platform* const platform = new PosixPlatform;
+  return *platform;
+}
 
 void InstallSignalHandlers() {
   signal(SIGPIPE, SIG_IGN);

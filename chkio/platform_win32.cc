@@ -366,7 +366,7 @@ class Win32Platform final : public Platform {
     return time;
   }
 
-  volatile std::sig_atomic_t* InterruptFlag() override { return &RealInterruptFlag; }
+  InterruptFlagValue* InterruptFlag() override { return &RealInterruptFlag; }
 
   void Exit(int exit_code) override { ::ExitProcess(static_cast<UINT>(exit_code)); }
 };
@@ -380,7 +380,10 @@ FailureCode MapError(int error_number) {
   return kGeneralFailure;
 }
 
-Platform* NewRealPlatform() { return new Win32Platform; }
+Platform& RealPlatform() {
+  static Platform* const platform = new Win32Platform;
+  return *platform;
+}
 
 void InstallSignalHandlers() {
   // Ctrl-C and Ctrl-Break are the interrupt request; a full disk or a

@@ -1,8 +1,6 @@
 // What the real platforms (POSIX, Win32) share: the shape of their error
-// tables and the interrupt flag their handlers set.
+// tables.
 #pragma once
-
-#include <csignal>
 
 #include "chkio/platform.h"
 
@@ -23,12 +21,5 @@ FailureCode MapWithTable(const ErrorMapping (&table)[N], int error_number) {
   }
   return static_cast<FailureCode>(error_number);
 }
-
-/// A new real platform of the system the program is built for; RealPlatform
-/// makes the one it keeps.
-Platform* NewRealPlatform();
-
-/// The real platform's interrupt flag.
-extern volatile std::sig_atomic_t RealInterruptFlag;
 
 }  // namespace chkio

@@ -1,8 +1,10 @@
+// The one report sink: the text held in a block and handed over whole, or
+// at each line end on a character device, and its delivery at the end.
 #include "chkio/report_writer.h"
 
 #include <cstring>
 
-#include "chkio/failure.h"
+#include "chkio/pending_failure.h"
 #include "chkio/number_text.h"
 
 namespace chkio {

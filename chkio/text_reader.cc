@@ -1,10 +1,12 @@
+// The reader of a text file: a block at a time, numbers and line ends by
+// the reading rules, the common line of digits taken whole.
 #include "chkio/text_reader.h"
 
 #include <cstring>
 #include <string_view>
 
 #include "chkio/digits.h"
-#include "chkio/failure.h"
+#include "chkio/pending_failure.h"
 #include "chkio/number_text.h"
 
 namespace chkio {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "chkio/digits.h"
-#include "chkio/failure.h"
+#include "chkio/pending_failure.h"
 #include "chkio/platform.h"
 
 namespace chkio {
@@ -80,12 +80,11 @@ class TextReader {
   /// run before may have left open. A program calls it first.
   void Reset();
 
-  /// Bytes consumed since the file was opened.
-  int64_t Position() const { return buffer_start_ + static_cast<int64_t>(next_); }
-
   bool IsOpen() const { return open_; }
 
  private:
+  friend class TextReaderProbe;  // the tests' view (testsupport/reader_probe.h)
+
   static constexpr int kEnd = -1;
 
   /// The next byte without consuming it, or kEnd at the end of the file or

@@ -9,6 +9,7 @@
 #include "testsupport/fault_platform.h"
 #include "testsupport/files.h"
 #include "testsupport/memory_platform.h"
+#include "testsupport/reader_probe.h"
 #include "chkio/report_writer.h"
 
 namespace chkio {
@@ -43,7 +44,7 @@ std::string RunScript(const std::string& content, const std::string& script) {
       case 'R': out += std::to_string(reader.ReadNumber()); break;
       case 'S': reader.SkipLine(); out += 'S'; break;
       case 'E': out += reader.AtEnd() ? "end" : "more"; break;
-      case 'P': out += "@" + std::to_string(reader.Position()); break;
+      case 'P': out += "@" + std::to_string(testsupport::ReaderPosition(reader)); break;
       case 'F': out += "f" + std::to_string(PendingFailure); break;
     }
   }
@@ -125,13 +126,13 @@ TEST_F(TextReaderTest, TakesACommonLineWholeOnlyWhenItReadsAlike) {
     TextReader::DigitLine line;
     ASSERT_EQ(reader.ReadDigitLine(&line), c.taken) << c.line;
     if (c.taken) {
-      EXPECT_EQ(std::to_string(line.value) + " S @" + std::to_string(reader.Position()),
+      EXPECT_EQ(std::to_string(line.value) + " S @" + std::to_string(testsupport::ReaderPosition(reader)),
                 RunScript(content, "R S P"))
           << c.line;
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(line.digits), line.count) + "\r\n",
                 c.line);
     } else {
-      EXPECT_EQ(reader.Position(), 0) << c.line;
+      EXPECT_EQ(testsupport::ReaderPosition(reader), 0) << c.line;
     }
   }
   // Near the end of the block or the file it leaves the line to the others.
@@ -159,7 +160,7 @@ TEST_F(TextReaderTest, ReadsAcrossBlockBoundaries) {
   }
   EXPECT_TRUE(reader.AtEnd());
   EXPECT_EQ(PendingFailure, 0);
-  EXPECT_EQ(reader.Position(), static_cast<int64_t>(content.size()));
+  EXPECT_EQ(testsupport::ReaderPosition(reader), static_cast<int64_t>(content.size()));
 }
 
 TEST_F(TextReaderTest, ReopeningStartsAgainAtTheFirstByte) {
@@ -237,7 +238,7 @@ TEST_F(TextReaderTest, StoresARefusedReadAndReadsNothingMore) {
     EXPECT_EQ(reader.ReadNumber(), 0);
     EXPECT_EQ(PendingFailure, code);
     EXPECT_TRUE(reader.AtEnd());
-    EXPECT_EQ(reader.Position(), 0);
+    EXPECT_EQ(testsupport::ReaderPosition(reader), 0);
     SetPlatform(nullptr);
   }
 }
@@ -270,8 +271,8 @@ TEST(TextReaderInterrupt, EndsAStatementOverAFileThatKeepsGrowing) {
     reader.Open("in.txt");
     reader.ReadNumber();
     reader.SkipLine();
-    IoCheck();
-    EndProgram(0);
+    IoCheck({0x1234, 0x0042});
+    EndProgram(0, {0x1234, 0x0042});
   });
   reader.Reset();  // its file was the in-memory platform's, now gone
   EXPECT_EQ(exit_code, 255);

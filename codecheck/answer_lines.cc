@@ -1,19 +1,22 @@
-// The lines of the answer as records: the one place that takes them in
-// bulk from the reader's block, by the reading rules of chkio's reader
-// (TextReader::DigitLineAt), compares them by their texts, and gives each
-// its record for the work file, which stores the records a block at a time.
+// The readings of the answer, and its lines as records: the one place
+// that takes them in bulk from the reader's block, by the reading rules of
+// chkio's reader (TextReader::DigitLineAt), compares them by their texts,
+// and gives each its record for the work file, which stores the records a
+// block at a time.
 //
 // The bytes go: the reader's block (TextReader::Ahead) -> TakeFollowing,
 // line by line (FullLengthLine, ShortByOneLine, DigitLineAt) -> the record,
 // written in the work file's block (RecordRoom, KeepRecords) -> the watch
-// of each block (work_file.cc, WatchBlock), on the reading thread or the
-// watching one.
+// of each block (WatchRecords, the work file's owner), on the reading
+// thread or the watching one.
 #include "codecheck/answer_lines.h"
 
 #include <cstring>
 
 #include "chkio/digits.h"
 #include "codecheck/padded_text.h"
+#include "codecheck/sites.h"
+#include "codecheck/watch.h"
 #include "codecheck/work_file.h"
 
 namespace codecheck {
@@ -101,11 +104,9 @@ void TakeFollowingOf(chkio::TextReader& reader, DigitString& record, int32_t* cu
   if (record.length != Length) return;
   // The bytes after the characters stay as the record has them, in every
   // record of the run.
-  constexpr uint64_t kMask = kFirstWordMask<Length>;
   uint64_t beyond_low;
   uint16_t beyond_high;
-  std::memcpy(&beyond_low, record.text, 8);
-  std::memcpy(&beyond_high, record.text + 8, 2);
+  record.Words(&beyond_low, &beyond_high);
   static constexpr char kLargest[] = "2147483647";  // the largest whole number
   uint64_t largest_low;
   uint16_t largest_high;
@@ -113,7 +114,6 @@ void TakeFollowingOf(chkio::TextReader& reader, DigitString& record, int32_t* cu
   std::memcpy(&largest_high, kLargest + 8, 2);
   const TextOrder<Length> largest(largest_low, largest_high);
   TextOrder<Length> previous(beyond_low, beyond_high);
-  beyond_low &= ~kMask;
   bool took = false;
   int32_t index = *line_index;
   uint64_t text_low = 0;
@@ -152,14 +152,8 @@ void TakeFollowingOf(chkio::TextReader& reader, DigitString& record, int32_t* cu
       TextOrder<Length> order(low, high);
       if (!(order > previous)) break;
       previous = order;
-      text_low = Length >= 8 ? low : (low & kMask) | beyond_low;
-      text_high = Length == 10  ? static_cast<uint16_t>(high)
-                  : Length == 9 ? static_cast<uint16_t>((high & 0xFF) | (beyond_high & 0xFF00))
-                                : beyond_high;
-      char* put = out + taken * kRecordSize;
-      put[0] = static_cast<char>(Length);
-      std::memcpy(put + 1, &text_low, 8);
-      std::memcpy(put + 9, &text_high, 2);
+      RecordWords(Length, low, high, beyond_low, beyond_high, &text_low, &text_high);
+      PutRecord(out + taken * kRecordSize, Length, text_low, text_high);
       used += static_cast<size_t>(digits) + 2;
     }
     if (taken == 0) break;
@@ -170,9 +164,7 @@ void TakeFollowingOf(chkio::TextReader& reader, DigitString& record, int32_t* cu
     if (RecordWriteFailed()) break;
   }
   if (!took) return;
-  record.length = static_cast<uint8_t>(Length);
-  std::memcpy(record.text, &text_low, 8);
-  std::memcpy(record.text + 8, &text_high, 2);
+  record.SetWords(Length, text_low, text_high);
   uint64_t value = 0;
   chkio::FixedDigits<Length>(reinterpret_cast<const unsigned char*>(record.text), &value);
   *current = static_cast<int32_t>(value);
@@ -201,14 +193,107 @@ void TakeFollowing(chkio::TextReader& reader, DigitString& record, size_t length
 
 void RecordLineAndFollowing(chkio::TextReader& reader, const chkio::TextReader::DigitLine& line,
                             DigitString& record, size_t length, int32_t* current,
-                            int32_t* line_index, int32_t count, chkio::CallSite where) {
+                            int32_t* line_index, int32_t count, chkio::Location where) {
   AssignRecord(record, line.digits, line.count, *current, static_cast<uint8_t>(length));
-  CountRecordWritesAt(where);
   WriteRecord(record);
   if (*current >= 0 && length >= 1 && length <= 10 && !RecordWriteFailed()) {
     TakeFollowing(reader, record, length, current, line_index, count);
   }
   CheckRecordWrites(where);
+}
+
+namespace {
+
+// An answer line read the reader's general way: its number, then the rest
+// of the line.
+int32_t ReadAnswerLine(chkio::TextReader& reader, Site site) {
+  int32_t value = reader.ReadNumber();
+  reader.SkipLine();
+  chkio::IoCheck(At(site));
+  return value;
+}
+
+}  // namespace
+
+FirstReading ReadAnswer(chkio::TextReader& reader, int32_t required_count, size_t record_length,
+                        bool recording, DigitString& record) {
+  FirstReading first;
+  if (recording) {
+    // The watch takes each block of records as it goes to the file; its
+    // scratch file is opened last, so that it takes no descriptor the
+    // answer or the work file needs. A failure to make the work file
+    // counts later (FinishWorkFile); here only an interrupt ends the run.
+    CreateWorkFileFor("output2.txt",
+                      WorkFileOwner{WatchRecords, GiveWayToWorkFile, At(Site::kWriteRecords)});
+    if (chkio::PendingFailure == 0) OpenWatchScratch();
+    first.work_file_failure = chkio::PendingFailure;
+    chkio::PendingFailure = 0;
+    chkio::IoCheck(At(Site::kMakeWorkFile));
+    recording = first.work_file_failure == 0;
+  }
+  int32_t previous = 0;
+  for (;;) {
+    chkio::TextReader::DigitLine line;
+    int32_t current = 0;
+    if (reader.ReadDigitLine(&line)) {  // the common line, taken whole
+      current = line.value;
+    } else {
+      // Any other line, or the end of the answer: the reader's general way.
+      bool at_end = reader.AtEnd();
+      chkio::IoCheck(At(Site::kAnswerEnd));
+      if (at_end) break;
+      current = ReadAnswerLine(reader, Site::kAnswerLine);
+    }
+    if (first.line_count > 0 && previous >= current) first.increasing = false;
+    if (recording && first.increasing && first.line_count < required_count) {
+      // The line's record, made from its digits as the reader took them or
+      // else from its value, and the records of the common lines right
+      // after it, taken from the reader's block in bulk; the work file
+      // stores them a block at a time. A failed write counts here, also
+      // one behind the reading.
+      RecordLineAndFollowing(reader, line, record, record_length, &current, &first.line_count,
+                             required_count, At(Site::kWriteRecords));
+      if (current < 0) ++first.negatives;
+    }
+    previous = current;
+    first.line_count = chkio::WrappingAdd(first.line_count, 1);
+  }
+  first.last = previous;
+  FinishTelling();
+  reader.Close();
+  chkio::IoCheck(At(Site::kFinishReading));
+  return first;
+}
+
+void FinishWorkFile(chkio::TextReader& reader, const FirstReading& first, int32_t count,
+                    size_t record_length, DigitString& record, int32_t* negatives) {
+  const chkio::FailureCode failure = first.work_file_failure;
+  if (failure == 0) return InstallWorkFile();
+  if (failure != 5 && failure != 150) chkio::RunErrorStop(failure, At(Site::kMakeWorkFile));
+  CreateWorkFile("output2.txt", WorkFileOwner{nullptr, GiveWayToWorkFile, {0, 0}});
+  chkio::IoCheck(At(Site::kMakeWorkFile));
+  reader.Open("output.txt");
+  chkio::IoCheck(At(Site::kReopenAnswer));
+  StartWatch(static_cast<int>(record_length));
+  for (int32_t k = 0; k < count; ++k) {
+    chkio::TextReader::DigitLine line;
+    int32_t value = 0;
+    if (reader.ReadDigitLine(&line)) {
+      value = line.value;
+    } else {
+      value = ReadAnswerLine(reader, Site::kRereadLine);  // the lines were all read once already
+    }
+    // The record as the first reading made it: the lines read as they were
+    // read then, so the work file made in place holds the records the one
+    // made under a temporary name would have held.
+    AssignRecord(record, line.digits, line.count, value, static_cast<uint8_t>(record_length));
+    WriteRecord(record);
+    chkio::IoCheck(At(Site::kRewriteRecord));
+    if (value < 0) ++*negatives;
+    WatchRecord(record);
+  }
+  reader.Close();
+  chkio::IoCheck(At(Site::kCloseAnswerAgain));
 }
 
 }  // namespace codecheck

@@ -11,6 +11,7 @@
 #include "chkio/text_reader.h"
 #include "codecheck/work_file.h"
 #include "testsupport/files.h"
+#include "testsupport/reader_probe.h"
 
 namespace codecheck {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(AnswerLinesTest, TakesTheCommonLinesThatFollowARecordOfTenCharacters) {
     DigitString record = Text("1000000000");
     int32_t index = 0;
     CreateWorkFile("output2.txt");
-    RecordLineAndFollowing(reader, {}, record, 10, &current, &index, 100, chkio::CallSite::Here());
+    RecordLineAndFollowing(reader, {}, record, 10, &current, &index, 100, chkio::Location{0x1234, 0x0042});
     EXPECT_EQ(index, c.taken) << c.what;
     EXPECT_EQ(record.view(), c.last_text) << c.what;
     EXPECT_EQ(std::to_string(current), c.last_text) << c.what;
@@ -71,7 +72,7 @@ TEST_F(AnswerLinesTest, TakesTheCommonLinesThatFollowARecordOfTenCharacters) {
     // The reader stands at the first line not taken.
     size_t at = 12;
     for (int i = 0; i < c.taken; ++i) at = c.after.find("\r\n", at - 12) + 2 + 12;
-    EXPECT_EQ(reader.Position(), static_cast<int64_t>(at)) << c.what;
+    EXPECT_EQ(testsupport::ReaderPosition(reader), static_cast<int64_t>(at)) << c.what;
     reader.Close();
   }
 }
@@ -123,7 +124,7 @@ TEST_F(AnswerLinesTest, TakesTheCommonLinesOfEveryLengthAsTheReaderWould) {
       int32_t index = 0;
       CreateWorkFile("output2.txt");
       RecordLineAndFollowing(reader, {}, record, static_cast<size_t>(length), &current, &index,
-                             100, chkio::CallSite::Here());
+                             100, chkio::Location{0x1234, 0x0042});
       for (const std::string& line : lines) shown += line + " ";
       ASSERT_EQ(index, static_cast<int32_t>(expected)) << shown;
       EXPECT_EQ(current, previous);
@@ -141,7 +142,7 @@ TEST_F(AnswerLinesTest, TakesTheCommonLinesOfEveryLengthAsTheReaderWould) {
       }
       size_t at = 3;  // the reader stands at the first line not taken
       for (size_t i = 0; i < expected; ++i) at += lines[i].size() + 2;
-      EXPECT_EQ(reader.Position(), static_cast<int64_t>(at));
+      EXPECT_EQ(testsupport::ReaderPosition(reader), static_cast<int64_t>(at));
       reader.Close();
     }
   }

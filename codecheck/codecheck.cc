@@ -1,3 +1,5 @@
+// The codecheck program: the checks in their order, from the report's
+// creation to the verdict.
 #include "codecheck/codecheck.h"
 
 #include "chkio/cp866.h"
@@ -6,9 +8,11 @@
 #include "chkio/number_text.h"
 #include "chkio/report_writer.h"
 #include "codecheck/answer_lines.h"
+#include "codecheck/error_lines.h"
 #include "codecheck/padded_text.h"
 #include "codecheck/run_state.h"
 #include "codecheck/search.h"
+#include "codecheck/sites.h"
 #include "codecheck/time_now.h"
 #include "codecheck/watch.h"
 #include "codecheck/work_file.h"
@@ -34,21 +38,19 @@ constexpr auto kFound = Cp866(u8"Обнаружено ");
 constexpr auto kErrors = Cp866(u8" ошибок! Тест не пройден.");
 constexpr auto kNoCoincidences = Cp866(u8"Совпадений не обнаружено!");
 
-// The helpers check where they are called, so each statement keeps a
+// The helpers check at the site they are given, so each statement keeps a
 // location of its own in the runtime-error message.
-int32_t ReadLine(chkio::TextReader& reader,
-                 chkio::CallSite where = chkio::CallSite::Here()) {
+int32_t ReadLine(chkio::TextReader& reader, Site site) {
   int32_t value = reader.ReadNumber();
   reader.SkipLine();
-  IoCheck(where);
+  IoCheck(At(site));
   return value;
 }
 
-void WriteLine(std::string_view text,
-               chkio::CallSite where = chkio::CallSite::Here()) {
+void WriteLine(std::string_view text, Site site) {
   WriteText(text);
   EndLine();
-  IoCheck(where);
+  IoCheck(At(site));
 }
 
 }  // namespace
@@ -66,14 +68,14 @@ void RunCodecheck() {
   int32_t StartTime = 0;
 
   chkio::CreateReport("res.txt");
-  IoCheck();
+  IoCheck(At(Site::kCreateReport));
   StartTime = TimeNow();
 
   Reader.Open("input.txt");
-  IoCheck();
-  RequiredCount = ReadLine(Reader);
+  IoCheck(At(Site::kOpenInput));
+  RequiredCount = ReadLine(Reader, Site::kRequiredCount);
   Reader.Close();
-  IoCheck();
+  IoCheck(At(Site::kCloseInput));
 
   // The count check, and with it the increase check and the work file:
   // once the count has matched, both read the same lines again with the same
@@ -90,76 +92,44 @@ void RunCodecheck() {
       chkio::IntegerText(chkio::WrappingAdd(RequiredCount, -1), last_but_one) + 1;
   bool recording = RequiredCount > 0 && record_length <= sizeof NumberText.text;
   DigitString Record;
-  int32_t negative_count = 0;
   PrepareSearch();
   StartWatch(recording ? static_cast<int>(record_length) : 0);
   Reader.Open("output.txt");
-  IoCheck();
-  if (recording) {
-    CreateWorkFileFor("output2.txt");
-    recording = PostponeWorkFileFailure(chkio::CallSite::Here());
-  }
-  bool increasing = true;
-  int32_t previous = 0;
-  for (;;) {
-    chkio::TextReader::DigitLine line;
-    int32_t current = 0;
-    if (Reader.ReadDigitLine(&line)) {  // the common line, taken whole
-      current = line.value;
-    } else {
-      // Any other line, or the end of the answer: the reader's general way.
-      bool at_end = Reader.AtEnd();
-      IoCheck();
-      if (at_end) break;
-      current = ReadLine(Reader);
-    }
-    if (LineCount > 0 && previous >= current) increasing = false;
-    if (recording && increasing && LineCount < RequiredCount) {
-      // The line's record, made from its digits as the reader took them or
-      // else from its value, and the records of the common lines right after
-      // it, which the same rules take from the reader's block in bulk
-      // (answer_lines.h); the work file stores them a block at a time. A
-      // failed write counts here, also one behind the reading.
-      RecordLineAndFollowing(Reader, line, Record, record_length, &current, &LineCount,
-                             RequiredCount, chkio::CallSite::Here());
-      if (current < 0) ++negative_count;
-      // The watch takes each record as its block goes (FinishReading).
-    }
-    previous = current;
-    LineCount = chkio::WrappingAdd(LineCount, 1);
-  }
-  FinishReading(Reader);
-  IoCheck();
+  IoCheck(At(Site::kOpenAnswer));
+  const FirstReading answer = ReadAnswer(Reader, RequiredCount, record_length, recording, Record);
+  LineCount = answer.line_count;
   if (LineCount != RequiredCount) {
-    WriteLine(kCountDiffers);
-    chkio::EndProgram(0);
+    WriteLine(kCountDiffers, Site::kCountDiffersLine);
+    chkio::EndProgram(0, At(Site::kCountDiffersEnd));
   }
-  WriteLine(kCountMatches);
+  WriteLine(kCountMatches, Site::kCountMatchesLine);
 
   // The increase check.
-  if (!increasing) {
-    WriteLine(kNotIncreasing);
-    chkio::EndProgram(0);
+  if (!answer.increasing) {
+    WriteLine(kNotIncreasing, Site::kNotIncreasingLine);
+    chkio::EndProgram(0, At(Site::kNotIncreasingEnd));
   }
-  WriteLine(kIncreasing);
+  WriteLine(kIncreasing, Site::kIncreasingLine);
 
   // The length check: the largest number has one character more than N - 1.
-  AssignDecimal(NumberText, previous);
+  AssignDecimal(NumberText, answer.last);
   PadLength = NumberText.length;
   AssignDecimal(NumberText, chkio::WrappingAdd(RequiredCount, -1));
   if (PadLength != NumberText.length + 1) {
-    WriteLine(kNotOptimal);
+    WriteLine(kNotOptimal, Site::kNotOptimalLine);
     WriteInteger(PadLength);
     chkio::WriteChar(' ');
     WriteText(NumberText.view());
     EndLine();
-    IoCheck();
-    chkio::EndProgram(0);
+    IoCheck(At(Site::kLengthsLine));
+    chkio::EndProgram(0, At(Site::kNotOptimalEnd));
   }
 
-  // The work file, made above, takes its name; or is made now (see there).
-  FinishWorkFile(Reader, RequiredCount, record_length, Record, &negative_count);
-  IoCheck();
+  // The work file, made by the reading, takes its name; or is made now
+  // (answer_lines.h).
+  int32_t negative_count = answer.negatives;
+  FinishWorkFile(Reader, answer, RequiredCount, record_length, Record, &negative_count);
+  IoCheck(At(Site::kFinishWorkFile));
 
   // The single-digit check: the watch's meetings, when it saw every record;
   // otherwise (negative numbers, records too long to watch, too many
@@ -172,22 +142,22 @@ void RunCodecheck() {
     SearchWorkFile(RequiredCount, negative_count);
   }
   CloseWorkFile();
-  IoCheck();
+  IoCheck(At(Site::kCloseWorkFile));
 
   if (ErrorCount > 0) {
     WriteText(kFound);
     WriteInteger(ErrorCount);
     WriteText(kErrors);
     EndLine();
-    IoCheck();
-    chkio::EndProgram(0);
+    IoCheck(At(Site::kErrorCountLine));
+    chkio::EndProgram(0, At(Site::kErrorsEnd));
   }
-  WriteLine(kNoCoincidences);
+  WriteLine(kNoCoincidences, Site::kNoCoincidencesLine);
   int32_t elapsed = ElapsedHundredths(StartTime, TimeNow());
   chkio::WriteReal(static_cast<long double>(elapsed) / 100.0L, 0, 2);
   EndLine();
-  IoCheck();
-  chkio::EndProgram(0);
+  IoCheck(At(Site::kTimeLine));
+  chkio::EndProgram(0, At(Site::kPassedEnd));
 }
 
 }  // namespace codecheck

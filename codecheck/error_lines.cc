@@ -1,16 +1,21 @@
 // The error lines of the search. A line of two records is made from their
 // keys, in one statement; a record with a minus sign is no key, so its line
 // is written from the record read back from the work file.
+#include "codecheck/error_lines.h"
+
 #include <cstring>
 
 #include "chkio/digits.h"
 #include "chkio/failure.h"
 #include "chkio/report_writer.h"
-#include "codecheck/search.h"
 #include "codecheck/search_parts.h"
+#include "codecheck/sites.h"
 #include "codecheck/work_file.h"
 
 namespace codecheck {
+
+int32_t ErrorCount = 0;
+
 namespace {
 
 using chkio::IoCheck;
@@ -19,103 +24,26 @@ constexpr std::string_view kMark = " --- ERROR --- ";
 
 void AddError() { ErrorCount = chkio::WrappingAdd(ErrorCount, 1); }
 
-// The statements of a negative record's line (below). Each helper checks
-// where it is called, so every statement keeps a location of its own.
-DigitString RecordAt(int32_t position, chkio::CallSite where = chkio::CallSite::Here());
-void WriteRecordText(const DigitString& record, chkio::CallSite where = chkio::CallSite::Here());
-void WriteErrorMark(chkio::CallSite where = chkio::CallSite::Here());
-
-// The line of two records of `Length` characters (below).
-template <int Length>
-void WritePairLine(uint64_t earlier, uint64_t later);
-
-// Every length has a line of its own shape, its words stored whole.
-void WritePairLineOf(int length, uint64_t earlier, uint64_t later) {
-  switch (length) {
-    case 1: return WritePairLine<1>(earlier, later);
-    case 2: return WritePairLine<2>(earlier, later);
-    case 3: return WritePairLine<3>(earlier, later);
-    case 4: return WritePairLine<4>(earlier, later);
-    case 5: return WritePairLine<5>(earlier, later);
-    case 6: return WritePairLine<6>(earlier, later);
-    case 7: return WritePairLine<7>(earlier, later);
-    case 8: return WritePairLine<8>(earlier, later);
-    case 9: return WritePairLine<9>(earlier, later);
-    default: return WritePairLine<10>(earlier, later);
-  }
-}
-
-// The checks below are places that runtime-error messages name, by the
-// line of this file they stand on: the check of a pair's line (line 63)
-// and the two statements of a negative record's line (lines 69 and 70).
-// They stay on those lines; code added to this file goes below them, and
-// what goes above them fits in the room that this note keeps.
-//
-// A pair's line is written in place while the line and its slack fit in
-// the block held; the line that does not fit goes through the writer,
-// which hands the full block over in the middle of it, as it hands over
-// every block, so a failed delivery is met by this one check whichever
-// way the line went.
-}  // namespace
-// " --- ERROR --- ", the earlier, a space, the later, a space.
-void ReportPair(int length, uint64_t earlier, uint64_t later) {
-  WritePairLineOf(length, earlier, later);
-  IoCheck();
-  AddError();
-}
-
-void ReportNegativeRecords(int32_t count) {
-  for (int32_t position = 0; position < count; ++position) {
-    WriteErrorMark();
-    WriteRecordText(RecordAt(position));
-    AddError();
-  }
-}
-
-namespace {
-
 // The record at `position`, read again from the work file.
-DigitString RecordAt(int32_t position, chkio::CallSite where) {
+DigitString RecordAt(int32_t position, Site site) {
   DigitString record;
   ReadRecord(position, &record);
-  IoCheck(where);
+  IoCheck(At(site));
   return record;
 }
 
 // Writes a record's text and a space, and ends the line.
-void WriteRecordText(const DigitString& record, chkio::CallSite where) {
+void WriteRecordText(const DigitString& record, Site site) {
   chkio::WriteText(record.view());
   chkio::WriteChar(' ');
   chkio::EndLine();
-  IoCheck(where);
+  IoCheck(At(site));
 }
 
-void WriteErrorMark(chkio::CallSite where) {
+void WriteErrorMark(Site site) {
   chkio::WriteText(kMark);
   chkio::EndWrite();
-  IoCheck(where);
-}
-
-// The texts of 0 to 9999 as four digits each, leading zeros included, the
-// first digit in the low byte.
-struct Quads {
-  uint32_t text[10000];
-};
-constexpr Quads MakeQuads() {
-  Quads quads{};
-  for (uint32_t i = 0; i < 10000; ++i) {
-    quads.text[i] = ('0' + i / 1000) | ('0' + i / 100 % 10) << 8 | ('0' + i / 10 % 10) << 16 |
-                    ('0' + i % 10) << 24;
-  }
-  return quads;
-}
-constexpr Quads kQuads = MakeQuads();
-
-// The eight digits of `value` (below 10^8), leading zeros included, as the
-// bytes of a little-endian word, the first digit lowest.
-uint64_t EightDigitsText(uint32_t value) {
-  uint32_t high = value / 10000;
-  return kQuads.text[high] | uint64_t{kQuads.text[value - high * 10000]} << 32;
+  IoCheck(At(site));
 }
 
 void StoreWord(char* out, uint64_t word) { std::memcpy(out, &word, sizeof word); }
@@ -135,7 +63,7 @@ struct KeyText {
 // gives its last Length digits.
 template <int Length>
 KeyText TextOf(uint64_t key) {
-  uint64_t low = EightDigitsText(static_cast<uint32_t>(key % 100000000));
+  uint64_t low = chkio::EightDigitText(static_cast<uint32_t>(key % 100000000));
   if constexpr (Length <= 8) {
     return {low >> (8 * (8 - Length)), 0};
   } else {
@@ -196,5 +124,41 @@ void WritePairLine(uint64_t earlier, uint64_t later) {
   }
 }
 
+// Every length has a line of its own shape, its words stored whole.
+void WritePairLineOf(int length, uint64_t earlier, uint64_t later) {
+  switch (length) {
+    case 1: return WritePairLine<1>(earlier, later);
+    case 2: return WritePairLine<2>(earlier, later);
+    case 3: return WritePairLine<3>(earlier, later);
+    case 4: return WritePairLine<4>(earlier, later);
+    case 5: return WritePairLine<5>(earlier, later);
+    case 6: return WritePairLine<6>(earlier, later);
+    case 7: return WritePairLine<7>(earlier, later);
+    case 8: return WritePairLine<8>(earlier, later);
+    case 9: return WritePairLine<9>(earlier, later);
+    default: return WritePairLine<10>(earlier, later);
+  }
+}
+
 }  // namespace
+
+// " --- ERROR --- ", the earlier, a space, the later, a space. A pair's line
+// is written in place while the line and its slack fit in the block held;
+// the line that does not fit goes through the writer, which hands the full
+// block over in the middle of it, as it hands over every block, so a failed
+// delivery is met by this one check whichever way the line went.
+void ReportPair(int length, uint64_t earlier, uint64_t later) {
+  WritePairLineOf(length, earlier, later);
+  IoCheck(At(Site::kPairLine));
+  AddError();
+}
+
+void ReportNegativeRecords(int32_t count) {
+  for (int32_t position = 0; position < count; ++position) {
+    WriteErrorMark(Site::kErrorMark);
+    WriteRecordText(RecordAt(position, Site::kNegativeRecord), Site::kNegativeRecord);
+    AddError();
+  }
+}
+
 }  // namespace codecheck

@@ -8,8 +8,7 @@
 #include "chkio/digits.h"
 #include "chkio/failure.h"
 #include "chkio/report_writer.h"
-#include "codecheck/search.h"
-#include "codecheck/search_parts.h"
+#include "codecheck/error_lines.h"
 #include "testsupport/memory_platform.h"
 
 namespace codecheck {

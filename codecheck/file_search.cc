@@ -7,6 +7,7 @@
 #include "chkio/digits.h"
 #include "chkio/failure.h"
 #include "codecheck/search_parts.h"
+#include "codecheck/sites.h"
 #include "codecheck/watch.h"
 #include "codecheck/work_file.h"
 
@@ -19,7 +20,7 @@ using chkio::kPowersOfTen;
 uint64_t FileKey(int length, int32_t position) {
   DigitString record;
   ReadRecord(position, &record);
-  IoCheck();
+  IoCheck(At(Site::kFileKey));
   return KeyOf(record, length);
 }
 
@@ -44,7 +45,7 @@ Span Load(const SearchRun& run, const Range& range, int32_t offset) {
   for (int32_t done = 0; done < span.count;) {
     int32_t count = std::min(kStagingRecords, span.count - done);
     ReadRecords(range.first + done, count, buffers.staging);
-    IoCheck();
+    IoCheck(At(Site::kLoadRecords));
     for (int32_t i = 0; i < count; ++i) {
       buffers.window[offset + done + i] = KeyOf(buffers.staging[i], run.length);
     }
@@ -173,7 +174,7 @@ void WatchFirstDepth(const SearchRun& run, int32_t count) {
           for (int32_t at = bounds[i]; at < bounds[i + 1] && WatchSawAll();) {
             int32_t records = std::min(kStagingRecords, bounds[i + 1] - at);
             ReadRecords(at, records, buffers.staging);
-            IoCheck();
+            IoCheck(At(Site::kFirstDepthRecords));
             WatchFromWorkFile(buffers.staging, records, depth, i * kSliceTexts, KeyOf);
             at += records;
           }

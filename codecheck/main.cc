@@ -1,3 +1,4 @@
+// The codecheck program's entry.
 #include "chkio/platform.h"
 #include "codecheck/codecheck.h"
 

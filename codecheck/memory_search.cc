@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "chkio/digits.h"
+#include "codecheck/error_lines.h"
 #include "codecheck/search_parts.h"
 
 namespace codecheck {

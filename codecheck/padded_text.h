@@ -39,6 +39,19 @@ inline void PaddedDigitWords(uint64_t digits_low, uint64_t digits_high, int zero
   }
 }
 
+/// The words a record holds a padded text of `length` (1 to 10) characters
+/// in (DigitString::Words): the text's bytes from PaddedDigitWords' `low`
+/// and `high`, the record's bytes after them kept from `old_first` and
+/// `old_rest`.
+inline void RecordWords(int length, uint64_t low, uint64_t high, uint64_t old_first,
+                        uint16_t old_rest, uint64_t* first, uint16_t* rest) {
+  const uint64_t mask = length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+  *first = (low & mask) | (old_first & ~mask);
+  *rest = length == 10  ? static_cast<uint16_t>(high)
+          : length == 9 ? static_cast<uint16_t>((high & 0xFF) | (old_rest & 0xFF00))
+                        : old_rest;
+}
+
 /// AssignPadded for a value given as its `count` digits, at most `length`
 /// of them (leading zeros make no difference to the padded text); 16 bytes
 /// from `digits` on may be read.

@@ -1,6 +1,8 @@
+// The one reset of a codecheck run's state.
 #include "codecheck/run_state.h"
 
 #include "chkio/failure.h"
+#include "codecheck/error_lines.h"
 #include "codecheck/search.h"
 #include "codecheck/watch.h"
 #include "codecheck/work_file.h"

@@ -16,7 +16,8 @@
 //   block handed over to FinishWriteBehind; and the writing thread while it
 //   makes room on a full disk (GiveWayToWorkFile), which it does only
 //   while the watching thread waits for a block under the ring's mutex.
-// - The search's buffers and ErrorCount (search.cc): the reading thread.
+// - The search's buffers (search.cc) and ErrorCount (error_lines.cc): the
+//   reading thread.
 #pragma once
 
 #include "chkio/text_reader.h"

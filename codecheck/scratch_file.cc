@@ -1,3 +1,4 @@
+// The scratch file's positioned reads and writes over the platform.
 #include "codecheck/scratch_file.h"
 
 #include <cstring>

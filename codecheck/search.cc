@@ -48,13 +48,13 @@
 
 #include "chkio/digits.h"
 #include "chkio/failure.h"
+#include "codecheck/error_lines.h"
 #include "codecheck/search_parts.h"
+#include "codecheck/sites.h"
 #include "codecheck/watch.h"
 #include "codecheck/work_file.h"
 
 namespace codecheck {
-
-int32_t ErrorCount = 0;
 
 namespace {
 
@@ -67,7 +67,7 @@ void CheckRange(int32_t first, int32_t last, uint8_t depth) {
   if (first >= last) return;
   DigitString record;
   ReadRecord(first, &record);
-  chkio::IoCheck();
+  chkio::IoCheck(At(Site::kRangeFirstRecord));
   SearchRun run{std::min<int>(record.length, 10), g_buffers};
   g_buffers.used = true;
   if (depth >= run.length) return;
@@ -91,14 +91,12 @@ void PrepareSearch() {
 
 namespace {
 
-// Exists only to keep a location: the first read of the work file after
-// the reading, which writes the file's last block, made where it was made
-// before the watch took the first depths, so that a failure of that write
-// is reported at the same place. Records of ten characters went to the
-// search first: CheckRange's read of the first record (search.cc:70).
-// Records of nine, where the scratch file held the depth left out: the
-// first read of WatchFirstDepth (file_search.cc:22), which makes it itself
-// when it runs.
+// The first read of the work file after the reading, which writes the
+// file's last block, so that a failure of that write is met at the site a
+// search of the file meets it at. Records of ten characters: CheckRange's
+// read of the first record (Site::kRangeFirstRecord). Records of nine,
+// where the scratch file held the depth left out: the first read of
+// WatchFirstDepth (Site::kFileKey), which makes it itself when it runs.
 void SettleWorkFile(const SearchRun& run, int32_t count) {
   if (run.length == 10) {
     CheckRange(0, count - 1, 10);  // reads the first record and goes no deeper than ten

@@ -6,12 +6,9 @@
 
 namespace codecheck {
 
-/// Coincidences reported by the search; the driver sets it to 0 before.
-extern int32_t ErrorCount;
-
 /// Writes one error line for each pair of records from `first` to `last`
 /// that differ only at a character position after the first `depth`, and
-/// adds 1 to ErrorCount for each. The records must be digit texts of one
+/// adds 1 to ErrorCount (error_lines.h) for each. The records must be digit texts of one
 /// length, ascending, sharing their first `depth` characters.
 void CheckRange(int32_t first, int32_t last, uint8_t depth);
 

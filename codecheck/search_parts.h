@@ -61,16 +61,6 @@ struct Group {
   uint64_t BucketBase(int bucket) const { return base + bucket * unit; }
 };
 
-// error_lines.cc
-
-/// The error line of two records that differ in one position, from their
-/// keys, and one more in ErrorCount.
-void ReportPair(int length, uint64_t earlier, uint64_t later);
-
-/// The error line of each of the first `count` records (those with a minus
-/// sign), read back from the work file, and one more in ErrorCount for each.
-void ReportNegativeRecords(int32_t count);
-
 // memory_search.cc
 
 /// Searches records in memory that share their first `depth` characters,

@@ -17,6 +17,7 @@
 #include "chkio/failure.h"
 #include "chkio/report_writer.h"
 #include "codecheck/digit_string.h"
+#include "codecheck/error_lines.h"
 #include "codecheck/watch.h"
 #include "codecheck/work_file.h"
 #include "testsupport/files.h"
@@ -24,6 +25,17 @@
 
 namespace codecheck {
 namespace {
+
+// The byte value of the first character minus that of "0", modulo 256:
+// the digit's value for a digit.
+uint8_t FirstDigit(std::string_view text) {
+  return static_cast<uint8_t>(static_cast<unsigned char>(text[0]) - '0');
+}
+
+// The text without its first `count` characters.
+std::string_view DropPrefix(std::string_view text, uint8_t count) {
+  return count >= text.size() ? std::string_view() : text.substr(count);
+}
 
 // The search exactly as the checker's rules state it, over records in
 // memory: partition by walking the range, ten nested calls, then a merge

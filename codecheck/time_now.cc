@@ -1,3 +1,4 @@
+// The time of day in hundredths of a second, from the platform's clock.
 #include "codecheck/time_now.h"
 
 #include "chkio/platform.h"

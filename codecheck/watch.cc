@@ -1,3 +1,5 @@
+// The watch: the records kept as bits a slice at a time while the answer
+// is read, and the meetings found in each slice as it ends.
 #include "codecheck/watch.h"
 
 #include <cstring>

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "chkio/digits.h"
+#include "codecheck/error_lines.h"
 #include "codecheck/search_parts.h"
 #include "codecheck/watch.h"
 

@@ -1,3 +1,5 @@
+// Writing behind: two threads that write a file's blocks and hand them on
+// while the program reads on, and the ring of blocks between them.
 #include "codecheck/write_behind.h"
 
 #if defined(_WIN32)
@@ -99,7 +101,7 @@ bool MadeRoom() {
   Behind& b = g_behind;
   std::unique_lock<std::mutex> lock(b.mutex);
   b.changed.wait(lock, [&] { return b.watched == b.handed; });
-  return b.give_way();
+  return b.give_way != nullptr && b.give_way();
 }
 
 void WriteBlocks(void*) {
@@ -108,14 +110,8 @@ void WriteBlocks(void*) {
     if (!b.failed.load(std::memory_order_relaxed)) {
       size_t size = count * b.block_size;
       const char* from = b.Block(b.written);
-      size_t put = 0;
-      chkio::FailureCode code = b.platform->Write(b.handle, from, size, &put);
-      if (code == 0 && put < size) code = 101;
-      if (code == 101 && MadeRoom()) {
-        size_t more = 0;
-        code = b.platform->Write(b.handle, from + put, size - put, &more);
-        if (code == 0 && put + more < size) code = 101;
-      }
+      chkio::FailureCode code =
+          chkio::WriteMakingRoom(*b.platform, b.handle, from, size, MadeRoom);
       if (code != 0) {
         b.failure = code;
         b.failed.store(true, std::memory_order_release);

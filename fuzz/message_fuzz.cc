@@ -58,6 +58,8 @@ std::string ModelLine(std::string_view cp866) {
     if ((c < 0x20 && c != '\t') || c == 0x7F) {  // a tab shows as it is
       static const char kHex[] = "0123456789ABCDEF";
       pieces.push_back(std::string("\\x") + kHex[c >> 4] + kHex[c & 15]);
+    } else if (c == '\\') {
+      pieces.push_back("\\\\");  // doubled, so that it starts no escape
     } else if (c < 0x80) {
       pieces.push_back(std::string(1, static_cast<char>(c)));
     } else {

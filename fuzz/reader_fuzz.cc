@@ -17,6 +17,7 @@
 #include "chkio/number_text.h"
 #include "chkio/text_reader.h"
 #include "testsupport/memory_platform.h"
+#include "testsupport/reader_probe.h"
 #include "fuzz/property.h"
 
 namespace {
@@ -123,9 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
       }
       Check(chkio::PendingFailure == model.failure, "pending failure");
-      Check(reader.Position() == static_cast<int64_t>(model.position), "position");
-      Check(reader.Position() >= last_position, "position moves back");
-      last_position = reader.Position();
+      Check(testsupport::ReaderPosition(reader) == static_cast<int64_t>(model.position), "position");
+      Check(testsupport::ReaderPosition(reader) >= last_position, "position moves back");
+      last_position = testsupport::ReaderPosition(reader);
     }
   }
   chkio::PendingFailure = 0;

@@ -29,6 +29,8 @@ function(inline_headers variable name)
   set(text "${${variable}}")
   string(REGEX MATCHALL "#include \"[^\"]+\"\n" directives "${text}")
   list(REMOVE_DUPLICATES directives)
+  # testlib.h is the judge's own, beside the file: it stays an #include.
+  list(FILTER directives EXCLUDE REGEX "^#include \"testlib[.]h\"")
   # Where each directive stands, counted before anything is replaced.
   set(lines "")
   foreach(directive IN LISTS directives)
@@ -113,11 +115,33 @@ if(GIT)
   endif()
 endif()
 
-set(banner "// ${CHECKER}-${PROTOCOL}.cpp: ${CHECKER} as the checker of a judge that speaks ${PROTOCOL},
+get_filename_component(file_name "${OUTPUT}" NAME)
+if(PROTOCOL STREQUAL "testlib-h")
+  set(banner "// ${file_name}: ${CHECKER} as a testlib checker (Polygon's check.cpp), in
+// one file that needs the C++17 standard library, the system (POSIX or
+// Windows) and the judge's own testlib.h beside it. Build it with, for
+// example,
+//   g++ -std=c++17 -O2 -o check check.cpp
+// testlib.h takes the judge's command line and ends the run with the verdict.
+")
+elseif(PROTOCOL STREQUAL "fps")
+  set(banner "// ${file_name}: ${CHECKER} as the special judge of an FPS problem, for HUSTOJ
+// (spj INPUT ANSWER OUTPUT) and QDUOJ (spj INPUT OUTPUT), in one file that
+// needs nothing but the C++17 standard library and the system (POSIX or
+// Windows). HUSTOJ builds it with
+//   g++ -o spj spj.cc
+// It answers as `checkjudge hustoj ${CHECKER}` or `checkjudge qduoj ${CHECKER}` does.
+")
+else()
+  set(banner "// ${file_name}: ${CHECKER} as the checker of a judge that speaks ${PROTOCOL},
 // in one file that needs nothing but the C++17 standard library and the
 // system (POSIX or Windows). Build it with, for example,
-//   g++ -std=c++17 -O2 -o checker ${CHECKER}-${PROTOCOL}.cpp
+//   g++ -std=c++17 -O2 -o checker ${file_name}
 // It takes the judge's command line as `checkjudge ${PROTOCOL} ${CHECKER}` does.
+")
+endif()
+string(APPEND banner "// segcheck's test number for a judge that tells none: CHECKJUDGE_TEST, near
+// the end of this file.
 // Written by the build from the answer-checkers sources, revision ${revision}
 // (\"-dirty\": with changes not committed): change those, not this.
 ")
@@ -130,5 +154,5 @@ set(guard "#if (defined(_MSVC_LANG) && _MSVC_LANG < 201703L) || (!defined(_MSVC_
 ")
 string(RANDOM LENGTH 8 part)
 set(part "${OUTPUT}.${part}.part")
-file(WRITE "${part}" "${banner}${guard}#define CHECKERS_VERSION \"${VERSION}\"\n${common}${system_headers}#ifdef _WIN32\n${windows}#else\n${posix}#endif\n${main}#endif  // C++17\n")
+file(WRITE "${part}" "${banner}${guard}#define CHECKERS_VERSION \"${VERSION}\"\n#define CHECKERS_REVISION \"${revision}\"\n${common}${system_headers}#ifdef _WIN32\n${windows}#else\n${posix}#endif\n${main}#endif  // C++17\n")
 file(RENAME "${part}" "${OUTPUT}")

@@ -15,11 +15,19 @@ if(WIN32)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
   install(FILES ${CHECKERS_JUDGE_SOURCE_FILES} DESTINATION judge-sources)
   install(FILES ${CHECKERS_JUDGE_PACKAGE_FILES} DESTINATION judge-packages)
+  # The CMS task folders, each with its comparator's source as
+  # check/checker.cpp, to be built on the CMS machine (README.txt says how).
+  if(CHECKERS_CMS_TASK_DIRS)
+    install(DIRECTORY ${CHECKERS_CMS_TASK_DIRS} DESTINATION judge-packages)
+  endif()
   install(DIRECTORY examples/ DESTINATION examples REGEX "/examples/run$" EXCLUDE)
   set(CPACK_PACKAGE_NAME answer-checkers)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
   set(CPACK_SYSTEM_NAME windows-x86_64)
   set(CPACK_GENERATOR ZIP)
+  # The files at the top of the ZIP, no folder around them: unzipped into
+  # C:\answer-checkers, as README.txt says, they are where it says.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_STRIP_FILES ON)
   include(CPack)
   return()
@@ -27,6 +35,10 @@ endif()
 
 include(GNUInstallDirs)
 set(CHECKERS_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/answer-checkers)
+# Modes of the builder's umask nowhere: directories 755, files 644, the
+# example scripts 755, so that two builds give the same package.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS segcheck codecheck checkjudge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The one-file checkers that judges build themselves, and the problem
@@ -34,6 +46,26 @@ install(TARGETS segcheck codecheck checkjudge RUNTIME DESTINATION ${CMAKE_INSTAL
 set(CHECKERS_DATA_DIR ${CMAKE_INSTALL_DATAROOTDIR}/answer-checkers)
 install(FILES ${CHECKERS_JUDGE_SOURCE_FILES} DESTINATION ${CHECKERS_DATA_DIR}/judge-sources)
 install(FILES ${CHECKERS_JUDGE_PACKAGE_FILES} DESTINATION ${CHECKERS_DATA_DIR}/judge-packages)
+# The CMS task folders hold a program, so they go under /usr/lib, and
+# judge-packages/ names each with a link. Their comparators are stripped
+# as the other programs are; lintian is told that they are static on
+# purpose (CMS runs them in its sandbox, which has no shared libraries).
+if(CHECKERS_CMS_TASK_DIRS)
+  set(CHECKERS_TASK_DIR lib/answer-checkers)
+  foreach(task IN LISTS CHECKERS_CMS_TASK_DIRS)
+    get_filename_component(name ${task} NAME)
+    install(DIRECTORY ${task} DESTINATION ${CHECKERS_TASK_DIR} PATTERN check EXCLUDE)
+    install(TARGETS ${name} RUNTIME DESTINATION ${CHECKERS_TASK_DIR}/${name}/check)
+    install(CODE "
+      set(links \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CHECKERS_DATA_DIR}/judge-packages\")
+      file(MAKE_DIRECTORY \"\${links}\")
+      file(CREATE_LINK ../../../${CHECKERS_TASK_DIR}/${name} \"\${links}/${name}\" SYMBOLIC)")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/packaging/lintian-overrides
+       "answer-checkers: statically-linked-binary\n")
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME answer-checkers)
+endif()
 
 # Manual pages and the changelog, compressed as Debian does: gzip -9 without
 # a name or time stamp, so the package is the same from build to build.
@@ -66,7 +98,10 @@ install(FILES README.md REFERENCE.md packaging/copyright ${CMAKE_BINARY_DIR}/pac
         DESTINATION ${CHECKERS_DOC_DIR})
 # The example directories; examples/run belongs to the source tree.
 install(DIRECTORY examples/ DESTINATION ${CHECKERS_DOC_DIR}/examples
-        USE_SOURCE_PERMISSIONS REGEX "/examples/run$" EXCLUDE)
+        REGEX "/examples/run$" EXCLUDE
+        REGEX "/judges/[a-z]+/(check-[a-z]+|checker)$"
+          PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                      WORLD_EXECUTE)
 
 set(CPACK_PACKAGE_NAME answer-checkers)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

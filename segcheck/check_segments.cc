@@ -1,9 +1,12 @@
+// The segment check: the input's segments, the answer's, and the report
+// line of each problem found.
 #include "segcheck/check_segments.h"
 
 #include "chkio/cp866.h"
 #include "chkio/failure.h"
 #include "chkio/report_writer.h"
 #include "chkio/text_reader.h"
+#include "segcheck/sites.h"
 
 namespace segcheck {
 namespace {
@@ -39,23 +42,21 @@ int16_t Narrow(int32_t value) {
   return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
-// The readers check where they are called, so a failure in "input.txt" and
-// one in "output.txt" show different locations.
-int16_t ReadCountLine(chkio::TextReader& reader,
-                      chkio::CallSite where = chkio::CallSite::Here()) {
+// The readers check at the site they are given, so a failure in "input.txt"
+// and one in "output.txt" show different locations.
+int16_t ReadCountLine(chkio::TextReader& reader, Site site) {
   int16_t count = Narrow(reader.ReadNumber());
   reader.SkipLine();
-  IoCheck(where);
+  IoCheck(At(site));
   return count;
 }
 
-Segment ReadSegmentLine(chkio::TextReader& reader,
-                        chkio::CallSite where = chkio::CallSite::Here()) {
+Segment ReadSegmentLine(chkio::TextReader& reader, Site site) {
   Segment segment;
   segment.left = Narrow(reader.ReadNumber());
   segment.right = Narrow(reader.ReadNumber());
   reader.SkipLine();
-  IoCheck(where);
+  IoCheck(At(site));
   return segment;
 }
 
@@ -89,37 +90,37 @@ void CheckSegments(int16_t test_number) {
   WriteText(kHeader);
   WriteInteger(test_number);
   EndLine();
-  IoCheck();
+  IoCheck(At(Site::kHeaderLine));
 
   static chkio::TextReader Reader;  // its block is too large for the stack
   Reader.Reset();
   Reader.Open("input.txt");
-  IoCheck();
-  int16_t input_count = ReadCountLine(Reader);
+  IoCheck(At(Site::kOpenInput));
+  int16_t input_count = ReadCountLine(Reader, Site::kInputCount);
   for (int i = 1; i <= input_count; ++i) {
-    InputSegments[i].segment = ReadSegmentLine(Reader);
+    InputSegments[i].segment = ReadSegmentLine(Reader, Site::kInputSegment);
     InputSegments[i].used = false;
   }
   Reader.Close();
-  IoCheck();
+  IoCheck(At(Site::kCloseInput));
 
   Reader.Open("output.txt");
-  IoCheck();
-  int16_t answer_count = ReadCountLine(Reader);
+  IoCheck(At(Site::kOpenAnswer));
+  int16_t answer_count = ReadCountLine(Reader, Site::kAnswerCount);
   bool TestPassed = answer_count == ExpectedCount[test_number];
   if (!TestPassed) {
     WriteText(kWrongCount);
     EndLine();
-    IoCheck();
+    IoCheck(At(Site::kWrongCountLine));
   } else {
     for (int i = 1; i <= answer_count; ++i) {
-      Segment segment = ReadSegmentLine(Reader);
+      Segment segment = ReadSegmentLine(Reader, Site::kAnswerSegment);
       int k = FindInput(segment, input_count);
       if (k == 0 || InputSegments[k].used) {
         WriteText(kWrongSegment);
         WriteInteger(i);
         EndLine();
-        IoCheck();
+        IoCheck(At(Site::kWrongSegmentLine));
         TestPassed = false;
       } else {
         InputSegments[k].used = true;
@@ -128,7 +129,7 @@ void CheckSegments(int16_t test_number) {
     }
   }
   Reader.Close();
-  IoCheck();
+  IoCheck(At(Site::kCloseAnswer));
 
   if (TestPassed) {
     SortByLeftEnd(AnswerSegments, answer_count);
@@ -138,23 +139,23 @@ void CheckSegments(int16_t test_number) {
       WriteInteger(p);
       WriteText(kIntersects);
       EndLine();
-      IoCheck();
+      IoCheck(At(Site::kIntersectsLine));
       TestPassed = false;
     }
   }
 
   WriteText(kTest);
   EndWrite();
-  IoCheck();
+  IoCheck(At(Site::kTestWord));
   if (!TestPassed) {
     chkio::WriteChar(kBell);
     WriteText(kNot);
     EndWrite();
-    IoCheck();
+    IoCheck(At(Site::kNotWord));
   }
   WriteText(kPassed);
   EndLine();
-  IoCheck();
+  IoCheck(At(Site::kPassedLine));
 }
 
 }  // namespace segcheck

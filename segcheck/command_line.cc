@@ -1,3 +1,5 @@
+// segcheck's command line: the arguments split at blanks, and the test
+// number's forms.
 #include "segcheck/command_line.h"
 
 #include "chkio/number_text.h"

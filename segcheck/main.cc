@@ -1,3 +1,4 @@
+// The segcheck program's entry.
 #include "chkio/platform.h"
 #include "segcheck/segcheck.h"
 

@@ -441,7 +441,8 @@ TEST_F(CheckjudgeTest, KeepLeavesTheRunDirectoryWithTheWorkFile) {
 // The checker's own program name, or a path to it, chooses it; nothing is
 // started, so a relative name works from anywhere and PATH plays no part.
 TEST_F(CheckjudgeTest, AnyNameOfACheckerChoosesIt) {
-  SKIP_FOR_JUDGE_PROGRAMS("their checker is fixed");
+  SKIP_FOR_JUDGE_PROGRAMS(
+      "a judge program holds one checker, not chosen by its name; run against checkjudge");
   for (const char* program : {"./codecheck", "build/codecheck", "/nowhere/codecheck-1.0",
                               "codecheck.exe"}) {
     Judged judged = Judge("ejudge", program, kCodeInput, kCodeGood);
@@ -941,7 +942,9 @@ TEST_F(CheckjudgeTest, AnUnwritableResultFileIsAJudgeErrorWithinTheBudget) {
 // does, byte for byte: exit code, standard output and error, feedback and
 // result files, the checkers' failure locations included.
 TEST_F(CheckjudgeTest, JudgeProgramsAnswerAsCheckjudgeDoes) {
-  if (!testsupport::TestingJudgePrograms()) GTEST_SKIP() << "compares the judge programs";
+  if (!testsupport::TestingJudgePrograms()) GTEST_SKIP()
+      << "this case runs in CheckjudgeTest.AgainstTheJudgePrograms, which sets "
+         "CHECKERS_JUDGE_PROGRAMS=1; here there are no judge programs to compare";
   std::string dense;
   for (int i = 1000; i < 3000; ++i) dense += std::to_string(i) + "\n";
   const struct {

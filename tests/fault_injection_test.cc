@@ -26,7 +26,9 @@
 #include "chkio/platform.h"
 #include "codecheck/codecheck.h"
 #include "codecheck/digit_string.h"
+#include "codecheck/sites.h"
 #include "segcheck/segcheck.h"
+#include "segcheck/sites.h"
 #include "testsupport/fault_platform.h"
 #include "testsupport/files.h"
 #include "testsupport/memory_platform.h"
@@ -524,113 +526,65 @@ INSTANTIATE_TEST_SUITE_P(Checkers, FaultInjectionTest, ::testing::ValuesIn(Scena
 
 // The table of locations in REFERENCE.md: every location a program prints
 // in the scenarios above, with a fault at each operation or a malformed
-// number in each file, and what had failed there. Run with
-// CHECKERS_WRITE_REFERENCE=1 to write the table in place after a change of
-// the programs.
-std::string SourceOf(const std::string& location) {
-  static const char* const kSources[] = {
-      "check_segments.cc", "segcheck.cc",     "codecheck.cc",   "search.cc",
-      "error_lines.cc",    "file_search.cc",  "watch_report.cc", "work_file.cc",
-      "failure.cc",        "text_reader.cc",  "report_writer.cc"};
-  for (const char* source : kSources) {
-    if (chkio::LocationText({source, 0}).substr(0, 4) == location.substr(0, 4)) {
-      return std::string(source) + ":" +
-             std::to_string(std::stoul(location.substr(5), nullptr, 16));
-    }
+// number in each file, the site it belongs to and what had failed there.
+// Run with CHECKERS_WRITE_REFERENCE=1 to write the table in place after a
+// change of the programs.
+
+// One line of a program's table of sites: the site's name, as its
+// sites.h spells it, and its location's text.
+struct SiteEntry {
+  std::string program;
+  std::string name;
+  std::string location;
+};
+
+// The lines of a program's table of sites, named as its source spells them;
+// the source's lines are the compiled table's, in its order.
+template <typename Site, size_t N>
+std::vector<SiteEntry> SitesOf(const char* program, const char* header,
+                               const chkio::SiteLocation<Site> (&table)[N]) {
+  const std::string text = testsupport::ReadFile(std::string(SOURCE_DIR) + "/" + header);
+  const std::regex line(
+      "\\{\\s*Site::(k\\w+),\\s*\\{\\s*0x([0-9A-F]{4}),\\s*0x([0-9A-F]{4})\\s*\\}\\s*\\}");
+  std::vector<SiteEntry> sites;
+  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) {
+    sites.push_back({program, (*it)[1], (*it)[2].str() + ":" + (*it)[3].str()});
   }
-  ADD_FAILURE() << "no source file is known for " << location;
-  return "?";
+  EXPECT_EQ(sites.size(), N) << header << " holds lines the regular expression misses";
+  for (size_t i = 0; i < N && i < sites.size(); ++i) {
+    EXPECT_EQ(sites[i].location, chkio::LocationText(table[i].location)) << sites[i].name;
+  }
+  return sites;
 }
 
-// Every location a program's sources can print: each statement that takes
-// the place where it is written (IoCheck(), CallSite::Here(), and a call of
-// a function whose last parameter takes it by default, as EndProgram and
-// the programs' own checking helpers do), as "file:line" by location.
-std::map<std::string, std::string> LocationsInSources() {
+std::vector<SiteEntry> AllSites() {
+  std::vector<SiteEntry> sites = SitesOf("segcheck", "segcheck/sites.h", segcheck::kSiteLocations);
+  for (SiteEntry& entry : SitesOf("codecheck", "codecheck/sites.h", codecheck::kSiteLocations)) {
+    sites.push_back(entry);
+  }
+  return sites;
+}
+
+// Every site is named by a statement of its program, and no two sites
+// share a location, so a location tells its statement.
+TEST(LocationTable, EverySiteIsNamedInItsProgramWithALocationOfItsOwn) {
   namespace fs = std::filesystem;
-  std::vector<fs::path> sources;
-  for (const char* folder : {"chkio", "segcheck", "codecheck"}) {
-    for (const auto& entry : fs::directory_iterator(fs::path(SOURCE_DIR) / folder)) {
+  std::map<std::string, std::string> texts;  // program: its sources but the table
+  for (const char* program : {"segcheck", "codecheck"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(SOURCE_DIR) / program)) {
       std::string name = entry.path().filename().string();
-      if (entry.path().extension() == ".cc" && name.find("_test") == std::string::npos &&
-          name.rfind("platform", 0) != 0) {
-        sources.push_back(entry.path());
+      if (name != "sites.h" && name.find("_test") == std::string::npos) {
+        texts[program] += testsupport::ReadFile(entry.path().string());
       }
     }
   }
-  // The functions that take the caller's place by default.
-  std::set<std::string> taking = {"IoCheck", "EndProgram"};
-  const std::regex helper("(\\w+)\\s*\\((?:[^()]|\\([^()]*\\))*?CallSite\\s+where\\s*=\\s*"
-                          "(?:chkio::)?CallSite::Here\\(\\)");
-  std::map<fs::path, std::string> texts;
-  for (const fs::path& source : sources) {
-    texts[source] = testsupport::ReadFile(source.string());
-    const std::string& text = texts[source];
-    for (std::sregex_iterator it(text.begin(), text.end(), helper), end; it != end; ++it) {
-      taking.insert((*it)[1]);
-    }
+  std::map<std::string, std::string> owners;
+  for (const SiteEntry& site : AllSites()) {
+    EXPECT_TRUE(owners.emplace(site.location, site.name).second)
+        << site.name << " and " << owners[site.location] << " share " << site.location;
+    EXPECT_TRUE(std::regex_search(texts[site.program], std::regex("Site::" + site.name + "\\b")))
+        << site.program << "'s " << site.name << " is named by no statement";
   }
-  std::map<std::string, std::string> locations;
-  for (const auto& entry : texts) {
-    const std::string& text = entry.second;  // not a binding: the lambda takes it
-    const std::string file = entry.first.filename().string();
-    auto add = [&](size_t offset) {
-      unsigned line = 1 + static_cast<unsigned>(std::count(text.begin(), text.begin() +
-                                                           static_cast<long>(offset), '\n'));
-      locations[chkio::LocationText({file.c_str(), line})] = file + ":" + std::to_string(line);
-    };
-    for (size_t at = 0; at < text.size(); ++at) {
-      if (text.compare(at, 2, "//") == 0) {  // a comment, to its line's end
-        at = text.find('\n', at);
-        if (at == std::string::npos) break;
-        continue;
-      }
-      if (text.compare(at, 16, "CallSite::Here()") == 0) {
-        // Taken here, unless it is a parameter's default.
-        size_t before = text.find_last_not_of(" \n", at - 1);
-        std::string lead = text.substr(before > 6 ? before - 6 : 0, 7);
-        if (lead.find('=') == std::string::npos && text.compare(at - 7, 7, "chkio::") != 0) add(at);
-        if (text.compare(at - 7, 7, "chkio::") == 0) {
-          size_t b = text.find_last_not_of(" \n", at - 8);
-          if (text[b] != '=') add(at);
-        }
-        continue;
-      }
-      if (!std::isalpha(static_cast<unsigned char>(text[at])) ||
-          (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) ||
-                      text[at - 1] == '_'))) {
-        continue;
-      }
-      size_t name_end = at;
-      while (name_end < text.size() && (std::isalnum(static_cast<unsigned char>(text[name_end])) ||
-                                        text[name_end] == '_')) {
-        ++name_end;
-      }
-      std::string name = text.substr(at, name_end - at);
-      if (taking.count(name) == 0 || name_end >= text.size() || text[name_end] != '(') {
-        at = name_end - 1;
-        continue;
-      }
-      // The arguments, to the matching parenthesis.
-      size_t close = name_end;
-      for (int depth = 0; close < text.size(); ++close) {
-        if (text[close] == '(') ++depth;
-        if (text[close] == ')' && --depth == 0) break;
-      }
-      std::string arguments = text.substr(name_end + 1, close - name_end - 1);
-      // A definition or declaration, or a call that passes a place on.
-      bool passes = arguments.find("CallSite") != std::string::npos ||
-                    std::regex_search(arguments, std::regex("\\bwhere\\b|_at\\b"));
-      size_t line_start = text.rfind('\n', at) + 1;
-      std::string lead = text.substr(line_start, at - line_start);
-      bool defines = std::regex_search(lead, std::regex("^\\s*(\\[\\[noreturn\\]\\]\\s*)?"
-                                                        "(inline\\s+)?(void|bool|int\\w*|"
-                                                        "Segment|DigitString)\\s*$"));
-      if (!passes && !defines) add(at);
-      at = name_end - 1;
-    }
-  }
-  return locations;
 }
 
 TEST(LocationTable, TheReferenceListsEveryLocation) {
@@ -734,31 +688,35 @@ TEST(LocationTable, TheReferenceListsEveryLocation) {
     }, &platform);
     note(scenario, run, platform->failed_operation());
   }
-  // Every location of the sources is one the runs above printed, but for
-  // the statements of codecheck's report that no failure can reach: the
-  // report is a file, whose first block holds every line before the error
-  // lines, so nothing of it is written before the end of the program.
+  // Every site is one the runs above printed, but for the statements of
+  // codecheck's report that no failure can reach: the report is a file,
+  // whose first block holds every line before the error lines, so nothing
+  // of it is written before the end of the program. Every location printed
+  // is a site's.
   const std::set<std::string> never_printed = {
-      "codecheck.cc:134", "codecheck.cc:137", "codecheck.cc:141", "codecheck.cc:144",
-      "codecheck.cc:151", "codecheck.cc:156", "codecheck.cc:185", "codecheck.cc:189"};
-  for (const auto& [location, line] : LocationsInSources()) {
-    if (never_printed.count(line) != 0) {
-      EXPECT_EQ(found.count(location), 0u) << line << " is printed after all";
+      "kCountDiffersLine", "kCountMatchesLine", "kNotIncreasingLine",  "kIncreasingLine",
+      "kNotOptimalLine",   "kLengthsLine",      "kNoCoincidencesLine", "kTimeLine"};
+  std::map<std::string, std::string> site_of;
+  for (const SiteEntry& site : AllSites()) {
+    site_of[site.location] = site.name;
+    if (never_printed.count(site.name) != 0) {
+      EXPECT_EQ(found.count(site.location), 0u) << site.name << " is printed after all";
       continue;
     }
-    EXPECT_EQ(found.count(location), 1u)
-        << location << " (" << line << ") is printed by no run of this test: provoke it";
+    EXPECT_EQ(found.count(site.location), 1u)
+        << site.location << " (" << site.name << ") is printed by no run of this test: provoke it";
   }
   std::string table =
-      "| location | program | source line | what failed there |\n"
+      "| location | program | site | what failed there |\n"
       "|---|---|---|---|\n";
   for (const auto& [location, entry] : found) {
+    EXPECT_EQ(site_of.count(location), 1u) << location << " is no site's location";
     std::string whats;
     for (const std::string& what : entry.second) {
       whats += (whats.empty() ? "" : "; ") + what;
     }
-    table += "| `" + location + "` | " + entry.first + " | " + SourceOf(location) +
-             " | " + whats + " |\n";
+    table += "| `" + location + "` | " + entry.first + " | `" + site_of[location] + "` | " +
+             whats + " |\n";
   }
   const std::string reference_path = std::string(SOURCE_DIR) + "/REFERENCE.md";
   std::string reference = testsupport::ReadFile(reference_path);

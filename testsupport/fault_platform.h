@@ -100,7 +100,7 @@ class FaultPlatform : public chkio::Platform {
   bool IsCharDevice(chkio::Handle handle) override;
   chkio::ClockTime TimeOfDay() override;
   /// The inner platform's flag: an interrupt fault raises it there.
-  volatile std::sig_atomic_t* InterruptFlag() override { return inner_.InterruptFlag(); }
+  chkio::InterruptFlagValue* InterruptFlag() override { return inner_.InterruptFlag(); }
   /// Appends the number of file operations and their kinds (one letter
   /// each: OpenRead, Create, Read, ReadAt, Write, Close, rePlace, Delete,
   /// write at (V), Scratch file, Thread) to

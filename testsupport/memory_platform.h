@@ -25,7 +25,17 @@ class MemoryPlatform : public chkio::Platform {
   std::map<std::string, std::string> files;
   std::string standard_output;
   bool standard_output_is_device = false;
-  volatile std::sig_atomic_t interrupted = 0;
+  /// The interrupt flag; a copy of the platform copies its value.
+  struct Flag : chkio::InterruptFlagValue {
+    Flag() : chkio::InterruptFlagValue(0) {}
+    Flag(const Flag& other) : chkio::InterruptFlagValue(other.load()) {}
+    Flag& operator=(const Flag& other) {
+      store(other.load());
+      return *this;
+    }
+    using chkio::InterruptFlagValue::operator=;
+  };
+  Flag interrupted;
   size_t read_limit = SIZE_MAX;  // the most bytes one Read returns
   chkio::ClockTime time = {12, 0, 0, 0};
   /// Whether the platform gives threads (real ones) and scratch files.
@@ -64,7 +74,7 @@ class MemoryPlatform : public chkio::Platform {
     return handle == chkio::kStandardOutput && standard_output_is_device;
   }
   chkio::ClockTime TimeOfDay() override { return time; }
-  volatile std::sig_atomic_t* InterruptFlag() override { return &interrupted; }
+  chkio::InterruptFlagValue* InterruptFlag() override { return &interrupted; }
   [[noreturn]] void Exit(int exit_code) override { throw ProgramEnded{exit_code}; }
 
  private:
