@@ -1,14 +1,18 @@
 // The floor that codecheck is measured against: plain sequential I/O of the
-// same amount. Reads "output.txt" three times in 64 KiB blocks and writes
-// 11 bytes for each of the N lines that "input.txt" announces to
-// "floor.out".
+// same amount. Reads "output.txt" three times in 64 KiB blocks (PASSES
+// times, given) and writes 11 bytes for each of the N lines that
+// "input.txt" announces to "floor.out".
+//
+//   io_floor [PASSES]
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-int main() {
+int main(int argc, char** argv) {
+  int passes = argc > 1 ? std::atoi(argv[1]) : 3;
   static char block[64 * 1024];
   long long lines = 0;
   FILE* input = std::fopen("input.txt", "rb");
@@ -17,7 +21,7 @@ int main() {
     return 1;
   }
   std::fclose(input);
-  for (int pass = 0; pass < 3; ++pass) {
+  for (int pass = 0; pass < passes; ++pass) {
     int fd = open("output.txt", O_RDONLY);
     if (fd < 0) {
       std::perror("output.txt");

@@ -41,9 +41,9 @@ TEST(ConvertLineEnds, GivesEveryBareLfACrAndNoOtherByteChanges) {
   EXPECT_EQ(Convert({Convert({"1\n2\r\n\n"})}), "1\r\n2\r\n\r\n");
 }
 
-// The word-at-a-time copy and the test of 64 bytes at a time against the
-// plain rule, on texts of CR, LF and other bytes in every arrangement that
-// words, runs and block ends can cut.
+// The copy and the test, sixteen bytes a vector and eight a word, against
+// the plain rule, on texts of CR, LF and other bytes in every arrangement
+// that vectors, words, runs and block ends can cut.
 TEST(ConvertLineEnds, AgreesWithThePlainRuleInEveryArrangement) {
   std::mt19937 random(7);
   const char kBytes[] = {'\r', '\n', 'a', '\n', '7'};
@@ -57,7 +57,7 @@ TEST(ConvertLineEnds, AgreesWithThePlainRuleInEveryArrangement) {
     }
     std::vector<std::string> blocks;
     for (size_t at = 0; at < text.size();) {
-      size_t size = std::min<size_t>(text.size() - at, random() % 20 + 1);
+      size_t size = std::min<size_t>(text.size() - at, random() % (round % 2 == 0 ? 20 : 150) + 1);
       blocks.push_back(text.substr(at, size));
       at += size;
     }

@@ -1,5 +1,6 @@
 #include "checkjudge/message.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace checkjudge {
@@ -21,6 +22,74 @@ void KeepLineText(std::string* into, std::string_view line) {
     into->push_back(line[i]);
     --room;
   }
+}
+
+// The sum of the eight bytes of `word`.
+size_t SumOfBytes(uint64_t word) {
+  uint64_t pairs = (word & 0x00FF00FF00FF00FFu) + (word >> 8 & 0x00FF00FF00FF00FFu);
+  return static_cast<size_t>((pairs * 0x0001000100010001u) >> 48);
+}
+
+// Counts the CRs of the `size` bytes at `at` into `lines`; false, with the
+// count unfinished, at the first run of bytes that holds one from 'a' on.
+bool CountQuietLines(const char* at, size_t size, size_t* lines) {
+  size_t i = 0;
+#if defined(__GNUC__)
+  // Sixteen bytes a vector, four vectors a step: GCC and clang compile
+  // these vectors to vector instructions (SSE2 on x86-64) whatever the
+  // optimisation level. A lane of `counts` adds at most four CRs a step, for
+  // at most 63 steps.
+  typedef unsigned char Bytes __attribute__((vector_size(16)));
+  const Bytes cr = {13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13};
+  const Bytes before_a = {96, 96, 96, 96, 96, 96, 96, 96, 96, 96, 96, 96, 96, 96, 96, 96};
+  while (i + 64 <= size) {
+    Bytes counts = {};
+    Bytes high = {};
+    size_t steps = (size - i) / 64 < 63 ? (size - i) / 64 : 63;
+    for (const char* p = at + i, *stop = p + 64 * steps; p < stop; p += 64) {
+      Bytes b0, b1, b2, b3;
+      std::memcpy(&b0, p, 16);
+      std::memcpy(&b1, p + 16, 16);
+      std::memcpy(&b2, p + 32, 16);
+      std::memcpy(&b3, p + 48, 16);
+      counts -= reinterpret_cast<Bytes>((b0 == cr) + (b1 == cr) + (b2 == cr) + (b3 == cr));
+      high |= reinterpret_cast<Bytes>((b0 > before_a) | (b1 > before_a) | (b2 > before_a) |
+                                      (b3 > before_a));
+    }
+    i += 64 * steps;
+    uint64_t words[4];
+    std::memcpy(words, &counts, 16);
+    std::memcpy(words + 2, &high, 16);
+    if ((words[2] | words[3]) != 0) return false;
+    *lines += SumOfBytes(words[0]) + SumOfBytes(words[1]);
+  }
+#else
+  // Eight bytes a word: a byte's low seven bits plus 0x7F carry into its
+  // top bit unless they are 0, and a byte below 0x80 plus 0x1F reaches it
+  // from 'a' on; a byte of `counts` adds a CR of its place in at most 255
+  // words.
+  constexpr uint64_t kSevenBits = 0x7F7F7F7F7F7F7F7Fu;
+  constexpr uint64_t kTopBits = 0x8080808080808080u;
+  while (i + 8 <= size) {
+    uint64_t counts = 0;
+    uint64_t high = 0;
+    for (int run = 0; run < 255 && i + 8 <= size; ++run, i += 8) {
+      uint64_t word;
+      std::memcpy(&word, at + i, 8);
+      uint64_t x = word ^ 0x0D0D0D0D0D0D0D0Du;
+      counts += (~(((x & kSevenBits) + kSevenBits) | x) & kTopBits) >> 7;
+      high |= word | (word + 0x1F1F1F1F1F1F1F1Fu);
+    }
+    if ((high & kTopBits) != 0) return false;
+    *lines += SumOfBytes(counts);
+  }
+#endif
+  for (; i < size; ++i) {
+    auto c = static_cast<unsigned char>(at[i]);
+    if (c >= 'a') return false;
+    *lines += c == '\r';
+  }
+  return true;
 }
 
 }  // namespace
@@ -103,26 +172,11 @@ const char* MessageBuilder::TakeQuietLines(const char* at, const char* end) {
   while (cr > 0 && at[cr - 1] != '\r') --cr;
   if (cr == 0) return at;
   const char* last = at + cr + (at[cr] == '\n');
-  // One pass: the lines, and the highest byte, which tells whether a line
-  // could matter (every line the facts look for has a small letter or a
-  // letter of code page 866).
-  // Counted a byte wide in runs short of 256 bytes, so that the compiler
-  // takes many bytes a step.
+  // One pass: the lines, and whether any byte could make a line matter
+  // (every line the facts look for has a small letter or a letter of code
+  // page 866), which ends the pass early.
   size_t lines = 0;
-  unsigned char highest = 0;
-  for (const char* p = at; p < last;) {
-    const char* stop = last - p > 240 ? p + 240 : last;
-    unsigned char run_lines = 0;
-    unsigned char run_highest = 0;
-    for (; p < stop; ++p) {
-      unsigned char c = static_cast<unsigned char>(*p);
-      run_lines = static_cast<unsigned char>(run_lines + (c == '\r'));
-      run_highest = c > run_highest ? c : run_highest;
-    }
-    lines += run_lines;
-    highest = run_highest > highest ? run_highest : highest;
-  }
-  if (highest >= 'a') return at;
+  if (!CountQuietLines(at, static_cast<size_t>(last - at), &lines)) return at;
   // The lines short of the last few are only counted; the last go through
   // TakeLine as any line would. They begin after the line end before them.
   size_t taken = lines < kTailLines ? lines : kTailLines;

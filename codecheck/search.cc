@@ -39,8 +39,8 @@
 //   keeps the texts in ascending order.
 // - Every error line is written by error_lines.cc.
 //
-// Memory does not depend on the answer: the buffers (search_parts.h) and
-// the watch's bitmaps have fixed sizes and are all put in use first.
+// The buffers (search_parts.h) and the watch's bitmaps have fixed sizes; a
+// run touches only the parts its answer needs, and clears what a run used.
 #include "codecheck/search.h"
 
 #include <algorithm>
@@ -69,6 +69,7 @@ void CheckRange(int32_t first, int32_t last, uint8_t depth) {
   ReadRecord(first, &record);
   chkio::IoCheck(At(Site::kRangeFirstRecord));
   SearchRun run{std::min<int>(record.length, 10), g_buffers};
+  g_buffers.used = true;
   if (depth >= run.length) return;
   // The shared characters, as the high part of a key.
   uint64_t place = chkio::kPowersOfTen[run.length - depth];
@@ -76,12 +77,16 @@ void CheckRange(int32_t first, int32_t last, uint8_t depth) {
 }
 
 void PrepareSearch() {
+  // They start as the program does, all 0, and are cleared only after a
+  // search that may have written them.
   SearchBuffers& buffers = g_buffers;
+  buffers.epoch = 0;
+  if (!buffers.used) return;
   std::memset(buffers.window, 0, sizeof buffers.window);
   std::fill(std::begin(buffers.staging), std::end(buffers.staging), DigitString{});
   std::memset(buffers.table, 0, sizeof buffers.table);
-  buffers.epoch = 0;
   std::memset(buffers.equal_texts, 0, sizeof buffers.equal_texts);
+  buffers.used = false;
 }
 
 namespace {
@@ -106,19 +111,20 @@ void WatchLeftOutDepths(int32_t count) {
   FinishWatch();
   if (WatchSawAll() && WatchLength() >= 9) {
     SearchRun run{WatchLength(), g_buffers};
+    g_buffers.used = true;
     if (WatchLength() == 10 || DepthsFromWorkFile() == 0) SettleWorkFile(run, count);
     if (DepthsFromWorkFile() > 0) WatchFirstDepth(run, count);
   }
 }
 
 void ReportWatchedMeetings(int32_t count) {
+  g_buffers.used = true;
   ReportMeetingsOf(SearchRun{WatchLength(), g_buffers}, count);
 }
 
 void SearchWorkFile(int32_t count, int32_t negative_count) {
   if (count < 2) return;
-  // A fresh table, and every buffer of the search in use from the start,
-  // so a search takes the same memory whatever the size of the answer.
+  // A fresh table, as the search's epochs need.
   PrepareSearch();
   ReportNegativeRecords(negative_count);
   CheckRange(negative_count, count - 1, 0);

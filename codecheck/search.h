@@ -12,8 +12,8 @@ namespace codecheck {
 /// length, ascending, sharing their first `depth` characters.
 void CheckRange(int32_t first, int32_t last, uint8_t depth);
 
-/// Puts every buffer of the search in use, so a run takes the same memory
-/// whatever its answer; the driver calls it first.
+/// Clears what a search before wrote of the buffers and starts the table's
+/// epochs anew; the driver calls it first.
 void PrepareSearch();
 
 /// Ends the watch of the reading and watches the depths it left out from

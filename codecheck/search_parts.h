@@ -18,17 +18,18 @@ inline constexpr uint64_t kTableEntries = 1 << 17;
 /// Records read from the work file in one go.
 inline constexpr int32_t kStagingRecords = 4096;
 
-/// Every buffer of a search: their size is fixed, so a search takes the same
-/// memory whatever the answer.
+/// Every buffer of a search: their size is fixed; a search touches the parts
+/// it uses, so small answers take little memory.
 struct SearchBuffers {
-  uint64_t window[kWindowRecords];  // keys of records in memory
+  uint64_t window[kWindowRecords] = {};  // keys of records in memory
   DigitString staging[kStagingRecords];
   // Which digits have been seen with each text of the current group: the
   // group's epoch in the high bits, the digits as bits 0 to 9. An entry of
   // an older epoch counts as empty, so the table never needs clearing.
-  uint32_t table[kTableEntries];
-  uint32_t epoch;
-  uint32_t equal_texts[kWindowRecords];  // texts met in two buckets or more
+  uint32_t table[kTableEntries] = {};
+  uint32_t epoch = 0;
+  uint32_t equal_texts[kWindowRecords] = {};  // texts met in two buckets or more
+  bool used = false;  // whether a search may have written them since they were cleared
 };
 
 /// What every piece of one search is given.

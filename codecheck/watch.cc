@@ -67,7 +67,6 @@ struct WatchState {
   uint64_t highest = 0;
   Union near_union;
   Union far_union;
-  chkio::Handle scratch = -1;  // the scratch file, or -1
   bool scratch_room = false;   // whether it took room not yet given to the work file
   int scratch_depths = 0;   // the depths from 0 on whose unions it holds
   bool region_written[kMostRegions] = {};  // so that an empty one is not read
@@ -75,9 +74,11 @@ struct WatchState {
   uint64_t meetings[kMostMeetings] = {};  // depth << 48 | key
   uint64_t bits[kBitWords] = {};
   uint64_t region_part[kRegionPartWords] = {};
+  bool used = false;  // whether the bitmaps may hold bits of a watch before
 };
 
-WatchState g_watch;
+WatchState g_watch;  // all 0 at the start, so its bitmaps take memory only once used
+chkio::Handle g_scratch = -1;  // the watch's scratch file, or -1; owned as g_watch is
 
 void Stop() {
   g_watch.watching = false;
@@ -240,8 +241,8 @@ bool UnionMeetings(int depth, Union& held, uint64_t width, uint64_t* first, int 
 
 // Closes the scratch file, if open; the depths it held stay held.
 void CloseWatchScratch() {
-  if (g_watch.scratch >= 0) CloseScratch(g_watch.scratch);
-  g_watch.scratch = -1;
+  if (g_scratch >= 0) CloseScratch(g_scratch);
+  g_scratch = -1;
 }
 
 // Ends the use of the scratch file: the depths it held go back to the watch
@@ -281,7 +282,7 @@ bool ScratchMeetings(int depth) {
     int64_t at = start + static_cast<int64_t>(w * sizeof(uint64_t));
     if (!written) {
       std::memset(part, 0, words * sizeof(uint64_t));
-    } else if (!ReadScratch(g_watch.scratch, at, part, words * sizeof(uint64_t))) {
+    } else if (!ReadScratch(g_scratch, at, part, words * sizeof(uint64_t))) {
       DropScratch();
       return true;
     }
@@ -290,7 +291,7 @@ bool ScratchMeetings(int depth) {
       if (met != 0 && !AddMeetings(depth, (w + i) * 64, met)) return false;
       part[i] |= bits[w + i];
     }
-    if (!WriteScratch(g_watch.scratch, at, part, words * sizeof(uint64_t))) {
+    if (!WriteScratch(g_scratch, at, part, words * sizeof(uint64_t))) {
       DropScratch();
       return true;
     }
@@ -324,7 +325,7 @@ void FinishSlice() {
     going = UnionMeetings(depth - 2, g_watch.far_union, 100 * span, far_bits, 10,
                           far_bits + character * kSliceWords);
   }
-  for (int d = g_watch.scratch_depths - 1; going && d >= 0 && g_watch.scratch >= 0; --d) {
+  for (int d = g_watch.scratch_depths - 1; going && d >= 0 && g_scratch >= 0; --d) {
     going = ScratchMeetings(d);
   }
   if (!going) return;  // a stopped watch keeps nothing
@@ -401,11 +402,15 @@ void StartWatch(int length) {
   g_watch.scratch_depths = 0;
   g_watch.scratch_room = false;
   std::memset(g_watch.region_written, 0, sizeof g_watch.region_written);
-  // Every bitmap is cleared whatever the length, so a run takes the same
-  // memory whatever the answer.
-  std::memset(g_watch.bits, 0, sizeof g_watch.bits);
-  std::memset(g_watch.region_part, 0, sizeof g_watch.region_part);
-  std::memset(g_watch.meetings, 0, sizeof g_watch.meetings);
+  // The bitmaps start as the program does, all 0, and are cleared only
+  // after a watch that may have used them: a run touches no more of them
+  // than its answer needs.
+  if (g_watch.used) {
+    std::memset(g_watch.bits, 0, sizeof g_watch.bits);
+    std::memset(g_watch.region_part, 0, sizeof g_watch.region_part);
+    std::memset(g_watch.meetings, 0, sizeof g_watch.meetings);
+  }
+  g_watch.used = length != 0;
   g_watch.length = length;
   g_watch.watching = length >= 1 && length <= kLongestWatched;
   g_watch.complete = g_watch.watching;
@@ -420,19 +425,19 @@ void StartWatch(int length) {
 
 void OpenWatchScratch() {
   // Only before the first record: the scratch file holds every slice.
-  if (g_watch.scratch >= 0 || !g_watch.watching || g_watch.have_previous ||
+  if (g_scratch >= 0 || !g_watch.watching || g_watch.have_previous ||
       DepthsFromWorkFile() == 0) {
     return;
   }
-  g_watch.scratch = chkio::CurrentPlatform().OpenScratch(".");
-  if (g_watch.scratch >= 0) g_watch.scratch_depths = DepthsFromWorkFile();
-  g_watch.scratch_room = g_watch.scratch >= 0;
+  g_scratch = chkio::CurrentPlatform().OpenScratch(".");
+  if (g_scratch >= 0) g_watch.scratch_depths = DepthsFromWorkFile();
+  g_watch.scratch_room = g_scratch >= 0;
 }
 
 bool GiveWayToWorkFile() {
   // The scratch file may have gone already, when its own write found the
   // disk full: its room is free all the same.
-  if (g_watch.scratch >= 0) DropScratch();
+  if (g_scratch >= 0) DropScratch();
   const bool room = g_watch.scratch_room;
   g_watch.scratch_room = false;
   return room;

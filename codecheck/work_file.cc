@@ -20,10 +20,9 @@ constexpr int32_t kCacheBlockRecords = 372;  // about 4 KiB
 constexpr int kCacheBlocks = 16;
 static_assert(kWriteBlock <= kBehindBlock);
 
-struct CacheBlock {
+struct CacheBlock {  // its records are g_blocks.cache's of its own place
   int32_t first = -1;  // position of the first record held, -1 when empty
   int32_t count = 0;
-  DigitString records[kCacheBlockRecords];
 };
 
 struct WorkFileState {  // the reading thread's (run_state.h)
@@ -34,9 +33,13 @@ struct WorkFileState {  // the reading thread's (run_state.h)
   size_t gathered = 0;            // bytes written but not yet handed over
   WorkFileOwner owner;            // whom it tells, set while it is made
   bool may_write_behind = false;  // not tried yet for this file
-  char write_buffer[kWriteBlock];
   CacheBlock cache[kCacheBlocks];
 };
+// The blocks, apart and all 0 at the start: they take memory only once used.
+struct {
+  char write_buffer[kWriteBlock];
+  DigitString cache[kCacheBlocks][kCacheBlockRecords];
+} g_blocks = {};
 
 WorkFileState g_file;
 
@@ -80,10 +83,10 @@ bool TookBlock(size_t size) {
   }
   if (WritingBehind() && size < kWriteBlock) EndWriteBehind(true);  // the blocks before go first
   if (!WritingBehind()) {
-    g_file.owner.take_block(g_file.write_buffer, size / kRecordSize);
+    g_file.owner.take_block(g_blocks.write_buffer, size / kRecordSize);
     return false;
   }
-  WriteBehind(g_file.write_buffer);
+  WriteBehind(g_blocks.write_buffer);
   return true;
 }
 
@@ -94,7 +97,7 @@ void Flush() {
   if (size == 0) return;
   chkio::CheckInterrupt();
   if (TookBlock(size)) return;
-  StoreFailure(chkio::WriteMakingRoom(CurrentPlatform(), g_file.handle, g_file.write_buffer,
+  StoreFailure(chkio::WriteMakingRoom(CurrentPlatform(), g_file.handle, g_blocks.write_buffer,
                                       size, g_file.owner.give_way));
 }
 
@@ -173,14 +176,14 @@ void WriteRecord(const DigitString& record) {
     StoreFailure(103);
     return;
   }
-  PutRecord(g_file.write_buffer + g_file.gathered, record);
+  PutRecord(g_blocks.write_buffer + g_file.gathered, record);
   g_file.gathered += kRecordSize;
   if (g_file.gathered == kWriteBlock) Flush();
 }
 
 char* RecordRoom(size_t* records) {
   *records = (kWriteBlock - g_file.gathered) / kRecordSize;
-  return g_file.write_buffer + g_file.gathered;
+  return g_blocks.write_buffer + g_file.gathered;
 }
 
 void KeepRecords(size_t count) {
@@ -200,7 +203,7 @@ void FinishTelling() {
   // The records gathered and not yet written: the owner takes them now,
   // and the block goes to the file later, as it would have.
   if (g_file.owner.take_block != nullptr) {
-    g_file.owner.take_block(g_file.write_buffer, g_file.gathered / kRecordSize);
+    g_file.owner.take_block(g_blocks.write_buffer, g_file.gathered / kRecordSize);
   }
   g_file.owner.take_block = nullptr;
 }
@@ -228,12 +231,13 @@ void ReadRecord(int32_t position, DigitString* record) {
   }
   int32_t first = position / kCacheBlockRecords * kCacheBlockRecords;
   CacheBlock& block = g_file.cache[(first / kCacheBlockRecords) % kCacheBlocks];
+  DigitString* records = g_blocks.cache[(first / kCacheBlockRecords) % kCacheBlocks];
   if (block.first != first) {
     block.first = -1;
     chkio::CheckInterrupt();
     size_t got = 0;
-    FailureCode code = CurrentPlatform().ReadAt(g_file.handle, first * kRecordSize,
-                                                block.records, sizeof block.records, &got);
+    FailureCode code = CurrentPlatform().ReadAt(g_file.handle, first * kRecordSize, records,
+                                                kCacheBlockRecords * sizeof *records, &got);
     if (code != 0) {
       StoreFailure(code);
       return;
@@ -246,7 +250,7 @@ void ReadRecord(int32_t position, DigitString* record) {
     ReadRecords(position, 1, record);
     return;
   }
-  *record = block.records[position - first];
+  *record = records[position - first];
 }
 
 void ResetWorkFile() {
