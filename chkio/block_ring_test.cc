@@ -26,8 +26,7 @@ void Produce(BlockRing& ring, unsigned blocks) {
   }
 }
 
-// What a taker saw of 200 blocks: each one's text and size, taken `most`
-// at a time.
+// What a taker saw of 200 blocks: each one's text, taken `most` at a time.
 std::vector<std::string> Consume(BlockRing& ring, unsigned taker, unsigned most) {
   std::vector<std::string> seen;
   for (unsigned count; (count = ring.Take(taker, most)) > 0;) {
@@ -36,8 +35,10 @@ std::vector<std::string> Consume(BlockRing& ring, unsigned taker, unsigned most)
       const char* block = ring.Block(taker) + i * kSize;
       unsigned slot = (ring.TakerSlot(taker) + i) % kBlocks;
       EXPECT_EQ(slot, ring.TakerSlot(taker) + i) << "blocks taken at once stand one after another";
-      seen.push_back(std::string(block) + " " + std::to_string(ring.BlockSize(taker)));
+      seen.push_back(block);
     }
+    // The size is the first block's of those taken.
+    EXPECT_EQ(ring.BlockSize(taker), std::stoul(seen[seen.size() - count]) % kSize);
     ring.GiveBack(taker, count);
     if (seen.size() == 200) break;
   }
@@ -56,7 +57,7 @@ TEST(BlockRing, EveryTakerGetsEveryBlockInOrder) {
   two.join();
   ASSERT_EQ(first.size(), 200u);
   for (unsigned i = 0; i < 200; ++i) {
-    EXPECT_EQ(first[i], std::to_string(i % 1000) + " " + std::to_string(i % kSize));
+    EXPECT_EQ(first[i], std::to_string(i % 1000));
   }
   EXPECT_EQ(first, second);
 }
