@@ -25,8 +25,11 @@ unsigned BlockRing::Busy() const {
   return busy;
 }
 
-void BlockRing::WakeLocked() {
-  if (waiting_ > 0) changed_.notify_all();
+void BlockRing::Wake(std::unique_lock<std::mutex>& lock) {
+  // After the unlock, so that a waiter woken does not wait for the mutex.
+  bool any = waiting_ > 0;
+  lock.unlock();
+  if (any) changed_.notify_all();
 }
 
 char* BlockRing::FreeBlock() {
@@ -39,11 +42,11 @@ char* BlockRing::FreeBlock() {
 }
 
 void BlockRing::Hand(size_t size, FailureCode code) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   sizes_[handed_ % count_] = size;
   codes_[handed_ % count_] = code;
   ++handed_;
-  WakeLocked();
+  Wake(lock);
 }
 
 unsigned BlockRing::Take(unsigned taker, unsigned most) {
@@ -59,9 +62,9 @@ unsigned BlockRing::Take(unsigned taker, unsigned most) {
 }
 
 void BlockRing::GiveBack(unsigned taker, unsigned count) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   given_back_[taker] += count;
-  WakeLocked();
+  Wake(lock);
 }
 
 bool BlockRing::WhenTakenUp(unsigned taker, bool (*then)()) {
@@ -73,9 +76,9 @@ bool BlockRing::WhenTakenUp(unsigned taker, bool (*then)()) {
 }
 
 void BlockRing::Stop() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   stopping_ = true;
-  WakeLocked();
+  Wake(lock);
 }
 
 }  // namespace chkio

@@ -61,8 +61,8 @@ class BlockRing {
  private:
   // The blocks not yet given back by every taker; under the mutex.
   unsigned Busy() const;
-  // Wakes the waiters, if any; with the mutex held.
-  void WakeLocked();
+  // Unlocks `lock`, then wakes the waiters, if any.
+  void Wake(std::unique_lock<std::mutex>& lock);
 
   std::mutex mutex_;
   std::condition_variable changed_;
