@@ -8,7 +8,10 @@
 // and no platform needs a word of its own here.
 //
 // Each side wakes the other only when that one waits, so a block handed on
-// while both keep pace costs no system call.
+// while both keep pace costs no system call. The lock and the waits are the
+// C++ library's, on every system alike; on Windows that asks for a library
+// with threads (mingw-w64's POSIX-threads variant, which
+// cmake/mingw-w64.cmake names, or MSVC's).
 #pragma once
 
 #include <condition_variable>
