@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#endif
-
 #include "checkjudge/line_ends.h"
+#include "chkio/block_ring.h"
 #include "chkio/text_reader.h"
 
 namespace checkjudge {
@@ -152,45 +148,24 @@ struct JudgePlatform::WorkFile {
   int64_t size = 0;      // the bytes it holds, as far as written here
 };
 
-#if defined(_WIN32)
-
-// Windows builds read in place: a toolchain's threads may not be there.
-struct JudgePlatform::ReadAhead {};
-
-bool JudgePlatform::StartReadAhead(Stream&) { return false; }
-
-void JudgePlatform::StopReadAhead(Stream&) {}
-
-chkio::FailureCode JudgePlatform::TakeAhead(Stream&, char*, size_t, size_t*) { return 5; }
-
-#else
-
 // A large regular file is read and converted a few blocks ahead by a
 // thread of its own, while the checker reads the blocks before: the
-// checker's thread then only copies each block. A regular file's read never
-// waits, so the thread needs no stop request; it takes no signal, so that
-// every one still reaches the checker's thread.
+// checker's thread then only copies each block. The blocks go through a
+// ring (chkio/block_ring.h), the end and a failed read travelling in it as
+// the last block. The thread takes no signal, so that every one still
+// reaches the checker's thread.
+//
+// A stop request needs no wait of its own: the checker waits only for the
+// thread's next block, and the thread waits for nothing but a free block
+// and a regular file's read, which never waits long. Its next read after
+// the stop flag is set fails (ReadJudgeFile), and that failure is the block
+// that ends the checker's wait.
 struct JudgePlatform::ReadAhead {
-  static constexpr size_t kBlocks = 4;
+  static constexpr unsigned kBlocks = 4;
 
-  struct Block {
-    std::unique_ptr<char[]> bytes{new char[kConvertBlockSize]};
-    size_t size = 0;
-    chkio::FailureCode code = 0;  // the read failed: the checker is told so
-    std::string error;
-  };
-
-  Block blocks[kBlocks];
-  // Each side wakes the other only when that waits, so that a block handed
-  // over costs no system call while both keep pace.
-  std::mutex mutex;
-  std::condition_variable filled_one;  // the checker waits on it
-  std::condition_variable took_one;    // the thread waits on it
-  size_t filled = 0;  // blocks filled so far; the thread's, under the mutex
-  size_t taken = 0;   // blocks the checker has taken; the checker's, under the mutex
-  bool checker_waits = false;  // under the mutex
-  bool thread_waits = false;   // under the mutex
-  bool stopping = false;
+  std::unique_ptr<char[]> storage{new char[kBlocks * kConvertBlockSize]};
+  std::string errors[kBlocks];  // why each block's read failed, as its code tells
+  chkio::BlockRing ring;
   size_t at = 0;      // the checker's place in the block it reads
   chkio::Platform::Thread thread = nullptr;
   Stream* stream = nullptr;  // what the thread reads, and how
@@ -203,26 +178,14 @@ struct JudgePlatform::ReadAhead {
 
   void Run(Stream& stream, bool raw) {
     for (;;) {
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        thread_waits = true;
-        took_one.wait(lock, [&] { return stopping || filled - taken < kBlocks; });
-        thread_waits = false;
-        if (stopping) return;
-      }
-      Block& block = blocks[filled % kBlocks];
-      block.error.clear();
-      block.code = Fill(stream, raw, block.bytes.get(), kConvertBlockSize, &block.size,
-                        &block.error);
-      bool last = block.code != 0 || block.size == 0;
-      bool wake = false;
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        ++filled;
-        wake = checker_waits;
-      }
-      if (wake) filled_one.notify_one();
-      if (last) return;  // the end or a failure stays the last block
+      char* block = ring.FreeBlock();
+      if (block == nullptr) return;  // stopped
+      std::string& error = errors[ring.ProducerSlot()];
+      error.clear();
+      size_t size = 0;
+      chkio::FailureCode code = Fill(stream, raw, block, kConvertBlockSize, &size, &error);
+      ring.Hand(size, code);
+      if (code != 0 || size == 0) return;  // the end or a failure stays the last block
     }
   }
 };
@@ -231,6 +194,7 @@ bool JudgePlatform::StartReadAhead(Stream& stream) {
   if (confined_) return false;  // no thread may be had
   // A thread of the platform's, which takes no signal.
   auto ahead = std::make_unique<ReadAhead>();
+  ahead->ring.Reset(ahead->storage.get(), ReadAhead::kBlocks, kConvertBlockSize, 1);
   ahead->stream = &stream;
   ahead->raw = raw_;
   if (!inner_.StartThread(&ReadAhead::Body, ahead.get(), &ahead->thread)) {
@@ -242,11 +206,7 @@ bool JudgePlatform::StartReadAhead(Stream& stream) {
 
 void JudgePlatform::StopReadAhead(Stream& stream) {
   if (!stream.ahead) return;
-  {
-    std::lock_guard<std::mutex> lock(stream.ahead->mutex);
-    stream.ahead->stopping = true;
-  }
-  stream.ahead->took_one.notify_one();
+  stream.ahead->ring.Stop();
   inner_.JoinThread(stream.ahead->thread);
   stream.ahead.reset();
 }
@@ -254,39 +214,24 @@ void JudgePlatform::StopReadAhead(Stream& stream) {
 chkio::FailureCode JudgePlatform::TakeAhead(Stream& stream, char* out, size_t size,
                                             size_t* got) {
   ReadAhead& ahead = *stream.ahead;
-  ReadAhead::Block* block;
-  {
-    // A stop request breaks off the wait, as it would a read that waits.
-    std::unique_lock<std::mutex> lock(ahead.mutex);
-    ahead.checker_waits = true;
-    while (ahead.filled == ahead.taken && *StopFlag() == 0) {
-      ahead.filled_one.wait_for(lock, std::chrono::milliseconds(10));
-    }
-    ahead.checker_waits = false;
-    if (ahead.filled == ahead.taken) return kJudgeFileFailed;
-    block = &ahead.blocks[ahead.taken % ReadAhead::kBlocks];
+  chkio::BlockRing& ring = ahead.ring;
+  // The ring is stopped only by StopReadAhead, on this thread.
+  ring.Take(0, 1);
+  if (chkio::FailureCode code = ring.BlockCode(0); code != 0) {
+    const std::string& error = ahead.errors[ring.TakerSlot(0)];
+    if (!error.empty() && trouble_.empty()) trouble_ = error;
+    return code;
   }
-  if (block->code != 0) {
-    if (!block->error.empty() && trouble_.empty()) trouble_ = block->error;
-    return block->code;
-  }
-  size_t count = block->size - ahead.at < size ? block->size - ahead.at : size;
-  std::memcpy(out, block->bytes.get() + ahead.at, count);
+  size_t block_size = ring.BlockSize(0);
+  size_t count = block_size - ahead.at < size ? block_size - ahead.at : size;
+  std::memcpy(out, ring.Block(0) + ahead.at, count);
   *got = count;
   ahead.at += count;
-  if (block->size == 0 || ahead.at < block->size) return 0;  // the end stays
+  if (block_size == 0 || ahead.at < block_size) return 0;  // the end stays
   ahead.at = 0;
-  bool wake = false;
-  {
-    std::lock_guard<std::mutex> lock(ahead.mutex);
-    ++ahead.taken;
-    wake = ahead.thread_waits;
-  }
-  if (wake) ahead.took_one.notify_one();
+  ring.GiveBack(0, 1);
   return 0;
 }
-
-#endif
 
 JudgePlatform::JudgePlatform(chkio::Platform& inner, const RunFiles& files,
                              MessageBuilder& report)
@@ -330,25 +275,35 @@ chkio::FailureCode JudgePlatform::OpenRead(const char* name, chkio::Handle* hand
   return 0;
 }
 
+size_t JudgePlatform::ChoosePlace(const std::function<bool(size_t)>& take) {
+  if (!directory_.empty() || directory_removed_) {
+    return take(workdir_used_) ? workdir_used_ : workdirs_.size();
+  }
+  for (size_t index = 0; index < workdirs_.size(); ++index) {
+    if (take(index)) return index;
+  }
+  return workdirs_.size();
+}
+
 chkio::FailureCode JudgePlatform::PathOf(const char* name, std::string* path) {
   if (directory_.empty()) {
     if (directory_removed_) return 5;  // one work file a run
-    // Each place in turn: a missing or unusable TMPDIR is no reason to
-    // fail a run that /tmp or the current directory can take.
+    // A missing or unusable TMPDIR is no reason to fail a run that /tmp or
+    // the current directory can take.
     std::string errors;
-    for (size_t i = 0; i < workdirs_.size() && directory_.empty(); ++i) {
+    size_t index = ChoosePlace([&](size_t place) {
       std::string error;
-      directory_ = MakeRunDirectory(workdirs_[i].path, &error);
-      if (directory_.empty()) {
-        errors += (errors.empty() ? "" : "; ") + error;
-      } else if (i > 0) {
-        workdir_used_ = i;
-        workdir_note_ = errors + "; the run directory is made in " + workdirs_[i].what;
-      }
-    }
+      directory_ = MakeRunDirectory(workdirs_[place].path, &error);
+      if (directory_.empty()) errors += (errors.empty() ? "" : "; ") + error;
+      return !directory_.empty();
+    });
     if (directory_.empty()) {
       trouble_ = errors.empty() ? "no place for a run directory" : errors;
       return 5;
+    }
+    if (index > 0) {
+      workdir_used_ = index;
+      workdir_note_ = errors + "; the run directory is made in " + workdirs_[index].what;
     }
   }
   if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
@@ -580,16 +535,12 @@ int JudgePlatform::OpenScratch(const char*) {
   }
   // Where the run directory is made: the work file's name and that
   // directory may be gone already, and a file with no name needs neither.
-  // Before a run directory, the first place that takes it.
-  if (workdirs_.empty()) return -1;
-  if (!directory_.empty() || directory_removed_) {
-    return inner_.OpenScratch(workdirs_[workdir_used_].path.c_str());
-  }
-  for (const Workdir& place : workdirs_) {
-    int scratch = inner_.OpenScratch(place.path.c_str());
-    if (scratch >= 0) return scratch;
-  }
-  return -1;
+  int scratch = -1;
+  ChoosePlace([&](size_t place) {
+    scratch = inner_.OpenScratch(workdirs_[place].path.c_str());
+    return scratch >= 0;
+  });
+  return scratch;
 }
 
 chkio::FailureCode JudgePlatform::ReadStream(Stream& stream, char* buffer, size_t size,

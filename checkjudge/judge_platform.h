@@ -10,6 +10,7 @@
 // checkjudge as CheckerEnded.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -131,6 +132,11 @@ class JudgePlatform final : public chkio::Platform {
   void StopReadAhead(Stream& stream);
   // The next bytes of `stream` from the reading-ahead thread, as Fill.
   chkio::FailureCode TakeAhead(Stream& stream, char* out, size_t size, size_t* got);
+  // The one choice of the place where the run's files go: once the run
+  // directory has been made (even when it is gone again), its place; before,
+  // each place in turn until `take` takes one. The place taken, or
+  // workdirs_.size() when none was.
+  size_t ChoosePlace(const std::function<bool(size_t)>& take);
   // The path of a work name in the run directory, made on first use.
   chkio::FailureCode PathOf(const char* name, std::string* path);
   // Removes the name of a newly made work file at once, where the system

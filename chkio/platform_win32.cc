@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "chkio/cp866.h"
@@ -197,6 +198,19 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   return TRUE;
 }
 
+// A thread of StartThread: what it runs, and its handle.
+struct PlatformThread {
+  void (*body)(void*);
+  void* context;
+  HANDLE handle;
+};
+
+DWORD WINAPI RunPlatformThread(LPVOID made) {
+  auto* thread = static_cast<PlatformThread*>(made);
+  thread->body(thread->context);
+  return 0;
+}
+
 class Win32Platform final : public Platform {
  public:
   FailureCode OpenRead(const char* name, Handle* handle) override {
@@ -364,6 +378,27 @@ class Win32Platform final : public Platform {
     time.seconds = now.wSecond > 59 ? 59 : now.wSecond;
     time.hundredths = now.wMilliseconds / 10;
     return time;
+  }
+
+  // A console event arrives on a thread the system makes for it, so a
+  // thread here has no signal to keep away.
+  bool StartThread(void (*body)(void*), void* context, Thread* thread) override {
+    auto* made = new (std::nothrow) PlatformThread{body, context, nullptr};
+    if (made == nullptr) return false;
+    made->handle = CreateThread(nullptr, 0, RunPlatformThread, made, 0, nullptr);
+    if (made->handle == nullptr) {
+      delete made;
+      return false;
+    }
+    *thread = made;
+    return true;
+  }
+
+  void JoinThread(Thread thread) override {
+    auto* made = static_cast<PlatformThread*>(thread);
+    WaitForSingleObject(made->handle, INFINITE);
+    CloseHandle(made->handle);
+    delete made;
   }
 
   InterruptFlagValue* InterruptFlag() override { return &RealInterruptFlag; }

@@ -9,8 +9,9 @@
 // - The work file (work_file.cc, WorkFileState): the reading thread; while
 //   its blocks are written behind, the writing thread writes them through
 //   the handle it was given and touches nothing else.
-// - The threads' ring (write_behind.cc, Behind): its counts under its
-//   mutex; each block belongs to the thread the counts give it to.
+// - The threads' ring (write_behind.cc, Behind's chkio::BlockRing): its
+//   counts under its mutex; each block belongs to the thread the counts
+//   give it to.
 // - The watch (watch.cc, WatchState): the reading thread, except while the
 //   work file is written behind: then the watching thread, from the first
 //   block handed over to FinishWriteBehind; and the writing thread while it

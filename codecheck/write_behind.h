@@ -1,9 +1,9 @@
 // Writing a file's blocks on a thread of its own while the program reads on:
 // the blocks are written in the order they are handed over, and a failed
 // write is kept until the program asks for it; no block after it is written.
-// The threads are the platform's; where it gives none (Windows builds, a
-// judge's sandbox that refuses one), nothing starts and the caller writes
-// in place.
+// The threads are the platform's; where it gives none (a build without
+// them, a judge's sandbox that refuses one), nothing starts and the caller
+// writes in place.
 #pragma once
 
 #include <cstddef>
