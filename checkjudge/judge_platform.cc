@@ -192,6 +192,9 @@ struct JudgePlatform::ReadAhead {
 
 bool JudgePlatform::StartReadAhead(Stream& stream) {
   if (confined_) return false;  // no thread may be had
+  // On one processor the thread would only take turns with the checker,
+  // at the cost of handing each block over: the file is read in place.
+  if (!SeveralProcessors()) return false;
   // A thread of the platform's, which takes no signal.
   auto ahead = std::make_unique<ReadAhead>();
   ahead->ring.Reset(ahead->storage.get(), ReadAhead::kBlocks, kConvertBlockSize, 1);

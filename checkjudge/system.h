@@ -112,6 +112,11 @@ void CatchStopSignals(double timeout_seconds);
 /// request and a time limit then have no effect of checkjudge's own.
 void Confine();
 
+/// Whether this process may run on more than one processor, so that a
+/// thread beside it runs at the same time; a judge that pins its checker
+/// to one core leaves it one, and a thread there would only take turns.
+bool SeveralProcessors();
+
 /// The flag that turns non-zero at the first stop request or the timeout.
 chkio::InterruptFlagValue* StopFlag();
 

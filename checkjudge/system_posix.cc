@@ -4,6 +4,7 @@
 #include <malloc.h>
 #endif
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -254,6 +255,15 @@ bool RemoveRunDirectory(const std::string& directory, const std::vector<std::str
 }
 
 void Confine() { g_confined = true; }
+
+bool SeveralProcessors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
+#endif
+  return sysconf(_SC_NPROCESSORS_ONLN) > 1;
+}
 
 void CatchStopSignals(double timeout_seconds) {
   if (g_confined) return;  // no handler and no timer may be had

@@ -517,6 +517,12 @@ void CatchStopSignals(double timeout_seconds) {
 // Windows has no sandbox of that kind: the run is as it would be.
 void Confine() {}
 
+bool SeveralProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return true;
+  return (process & (process - 1)) != 0;  // more than one bit
+}
+
 chkio::InterruptFlagValue* StopFlag() { return &g_stop_flag; }
 
 int StopSignal() { return static_cast<int>(Load(&g_signal)); }
