@@ -1,7 +1,10 @@
 // checkjudge's way to the operating system: the judge's files, read as
 // streams that a stop request interrupts; the private run directory; the
 // stop requests (signals, console events, the --timeout timer); and its own
-// messages. The only code of checkjudge that includes system headers.
+// messages. The only code of checkjudge that includes system headers. One
+// of the tree's two seams: what the checkers themselves ask of the system
+// (their files, threads, the clock, their end) goes through the other one,
+// chkio/platform.h, which checkjudge serves with its JudgePlatform.
 #pragma once
 
 #include <csignal>
