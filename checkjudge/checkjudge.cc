@@ -50,8 +50,8 @@ std::string CheckerKind(const std::string& path, const Checkers& checkers) {
 // where the judge shows the contestant all it keeps, or keeps too little.
 std::string JuryLine(const Invocation& invocation, const std::string& kind) {
   if (!invocation.judge->Reads(kJuryChannel) || MessageBudget(invocation) < 512) return "";
-  return (kind.empty() ? std::string("checkjudge") : kind) + " " CHECKERS_VERSION
-         ", answer-checkers revision " CHECKERS_REVISION "\n";
+  return (kind.empty() ? std::string("checkjudge") : kind) +
+         " " CHECKERS_VERSION ", answer-checkers revision " CHECKERS_REVISION "\n";
 }
 
 // segcheck's test number, or why none is known.
@@ -75,9 +75,12 @@ TestNumber TestOfAnswer(const std::string& path, bool* opened) {
   if (!*opened) return {"", "the correct answer " + path + " cannot be read"};
   if (!read) return {"", "the correct answer " + path + " holds no count"};
   switch (count) {
-    case 2: return {"1", ""};
-    case 4: return {"2", ""};
-    case 167: return {"3", ""};  // test 4 has the same size and the same check
+    case 2:
+      return {"1", ""};
+    case 4:
+      return {"2", ""};
+    case 167:
+      return {"3", ""};  // test 4 has the same size and the same check
   }
   return {"", "the correct answer " + path + " holds " + std::to_string(count) +
                   " segments, not 2, 4 or 167"};
@@ -93,8 +96,9 @@ TestNumber TestBesideInput(const std::string& input) {
     if (opened) return found;
     if (name.size() == 4 && name[0] >= '1' && name[0] <= '4') return {name.substr(0, 1), ""};
   }
-  return {"", "no correct answer is passed, none is beside the input as N.out, and the "
-              "input is not named 1.in to 4.in"};
+  return {"",
+          "no correct answer is passed, none is beside the input as N.out, and the "
+          "input is not named 1.in to 4.in"};
 }
 
 // segcheck's test number when the judge passes none: the test whose answer
@@ -126,8 +130,7 @@ TestNumber FindTestNumber(const Invocation& invocation, const Checkers& checkers
 
 // Runs the checker inside checkjudge over the judge's open files.
 void RunChecker(const Invocation& invocation, const RunFiles& files, const std::string& test,
-                const Checkers& checkers, bool segcheck, MessageBuilder& report,
-                Outcome* outcome) {
+                const Checkers& checkers, bool segcheck, MessageBuilder& report, Outcome* outcome) {
   JudgePlatform platform(chkio::RealPlatform(), files, report);
   // The checkers' platform is this one until the run ends, however it ends.
   struct Restore {
@@ -216,8 +219,8 @@ int Hand(const Delivery& delivery, const Invocation* invocation = nullptr) {
   for (const DeliveredFile& file : delivery.files) {
     if (WriteFeedback(file.path, file.content, &error)) continue;
     std::string message =
-        JudgeErrorMessage("checkjudge cannot write " + file.what,
-                          file.path + " (" + error + ")", MessageBudget(*invocation));
+        JudgeErrorMessage("checkjudge cannot write " + file.what, file.path + " (" + error + ")",
+                          MessageBudget(*invocation));
     return Hand(DeliverFailedDelivery(*invocation, delivery, message));
   }
   int exit_code = delivery.exit_code;
@@ -312,8 +315,9 @@ std::optional<Delivery> Check(const Invocation& invocation, const Checkers& chec
   files.raw = invocation.raw;
   files.keep = invocation.keep;
   files.confined = invocation.confined;
-  files.workdirs = invocation.workdir.empty() ? DefaultWorkdirs()
-                                             : std::vector<Workdir>{{invocation.workdir, "--workdir"}};
+  files.workdirs = invocation.workdir.empty()
+                       ? DefaultWorkdirs()
+                       : std::vector<Workdir>{{invocation.workdir, "--workdir"}};
   files.report_on_standard_output = outcome.segcheck;
   std::string error;
   if (kind.empty()) {
@@ -338,8 +342,8 @@ std::optional<Delivery> Check(const Invocation& invocation, const Checkers& chec
   CloseJudgeFile(files.output);
   if (StopSignal() != 0) return std::nullopt;
   if (TimedOut() && outcome.trouble.empty()) {
-    outcome.trouble = "the checker ran longer than the time limit of " +
-                      Seconds(invocation.timeout_seconds);
+    outcome.trouble =
+        "the checker ran longer than the time limit of " + Seconds(invocation.timeout_seconds);
   }
   Judgement judgement = Judge(outcome);
   if (judgement.headline.size() > HeadlineRoom(invocation)) {

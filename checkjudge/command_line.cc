@@ -87,12 +87,18 @@ std::vector<std::string> PreviewArguments(const JudgeRow& judge, const std::stri
         return {input, output, answer, "result.xml", "-appes"};
       }
       return {input, output, answer};
-    case Protocol::kKattis: return {input, answer, "."};
-    case Protocol::kEjudge: return {input, output, answer};
-    case Protocol::kCms: return {input, answer, output};
-    case Protocol::kHustoj: return {input, answer, output};
-    case Protocol::kQduoj: return {input, output};
-    case Protocol::kSio2: return {input, output, answer};
+    case Protocol::kKattis:
+      return {input, answer, "."};
+    case Protocol::kEjudge:
+      return {input, output, answer};
+    case Protocol::kCms:
+      return {input, answer, output};
+    case Protocol::kHustoj:
+      return {input, answer, output};
+    case Protocol::kQduoj:
+      return {input, output};
+    case Protocol::kSio2:
+      return {input, output, answer};
   }
   return {};
 }
@@ -259,12 +265,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   // written: its runs are confined.
   if (invocation.protocol == Protocol::kQduoj) invocation.confined = true;
   // What a confined run could not keep to: a timer, a run directory, a file.
-  if (invocation.confined && (invocation.timeout_seconds > 0 || invocation.keep ||
-                              !invocation.workdir.empty() || !invocation.result_file.empty() ||
-                              !invocation.feedback_dir.empty())) {
-    return Error("a confined run (--confined, or qduoj) takes no --timeout, --keep or "
-                 "--workdir, nor a result file or feedback directory: it sets no timer and "
-                 "writes no file");
+  if (invocation.confined &&
+      (invocation.timeout_seconds > 0 || invocation.keep || !invocation.workdir.empty() ||
+       !invocation.result_file.empty() || !invocation.feedback_dir.empty())) {
+    return Error(
+        "a confined run (--confined, or qduoj) takes no --timeout, --keep or "
+        "--workdir, nor a result file or feedback directory: it sets no timer and "
+        "writes no file");
   }
   ParseResult result;
   result.preview = preview;

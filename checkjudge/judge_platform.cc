@@ -51,13 +51,13 @@ constexpr size_t kConvertBlockSize = chkio::kReaderBlockSize;
 struct JudgePlatform::Stream {
   const char* what = "";  // for messages
   JudgeFile file;
-  bool taken = false;       // opened by the checker once already
+  bool taken = false;  // opened by the checker once already
   bool open = false;
   // Whether the checker has been given a byte of a number (33 to 255),
   // and whether the text's end (the file's, or a Ctrl-Z) before one.
   bool number_seen = false;
   bool text_ended = false;
-  bool ahead_tried = false;   // reading ahead was started, or found no thread
+  bool ahead_tried = false;  // reading ahead was started, or found no thread
   std::unique_ptr<ReadAhead> ahead;
   // The filling side.
   bool after_cr = false;    // the last byte read was a CR
@@ -95,7 +95,8 @@ class JudgePlatform::MemoryFile {
   // Reads up to `size` bytes at `offset`; fewer at the end.
   size_t Read(int64_t offset, char* bytes, size_t size) const {
     if (offset >= size_) return 0;
-    size_t count = static_cast<size_t>(std::min<int64_t>(size_ - offset, static_cast<int64_t>(size)));
+    size_t count =
+        static_cast<size_t>(std::min<int64_t>(size_ - offset, static_cast<int64_t>(size)));
     for (size_t done = 0; done < count;) {
       uint64_t at = static_cast<uint64_t>(offset) + done;
       size_t index = static_cast<size_t>(at / kMemoryBlock);
@@ -140,12 +141,12 @@ class JudgePlatform::MemoryFile {
 // can move to another place and go on), or in memory.
 struct JudgePlatform::WorkFile {
   bool used = false;
-  bool scratch = false;  // the scratch file: it gives way by itself when full
-  chkio::Handle inner = -1;         // on disk
+  bool scratch = false;                // the scratch file: it gives way by itself when full
+  chkio::Handle inner = -1;            // on disk
   std::unique_ptr<MemoryFile> memory;  // in memory
-  std::string name;      // the checker's name of it, in the run directory
-  int64_t place = 0;     // where Read and Write go on
-  int64_t size = 0;      // the bytes it holds, as far as written here
+  std::string name;                    // the checker's name of it, in the run directory
+  int64_t place = 0;                   // where Read and Write go on
+  int64_t size = 0;                    // the bytes it holds, as far as written here
 };
 
 // A large regular file is read and converted a few blocks ahead by a
@@ -166,7 +167,7 @@ struct JudgePlatform::ReadAhead {
   std::unique_ptr<char[]> storage{new char[kBlocks * kConvertBlockSize]};
   std::string errors[kBlocks];  // why each block's read failed, as its code tells
   chkio::BlockRing ring;
-  size_t at = 0;      // the checker's place in the block it reads
+  size_t at = 0;  // the checker's place in the block it reads
   chkio::Platform::Thread thread = nullptr;
   Stream* stream = nullptr;  // what the thread reads, and how
   bool raw = false;
@@ -214,8 +215,7 @@ void JudgePlatform::StopReadAhead(Stream& stream) {
   stream.ahead.reset();
 }
 
-chkio::FailureCode JudgePlatform::TakeAhead(Stream& stream, char* out, size_t size,
-                                            size_t* got) {
+chkio::FailureCode JudgePlatform::TakeAhead(Stream& stream, char* out, size_t size, size_t* got) {
   ReadAhead& ahead = *stream.ahead;
   chkio::BlockRing& ring = ahead.ring;
   // The ring is stopped only by StopReadAhead, on this thread.
@@ -236,8 +236,7 @@ chkio::FailureCode JudgePlatform::TakeAhead(Stream& stream, char* out, size_t si
   return 0;
 }
 
-JudgePlatform::JudgePlatform(chkio::Platform& inner, const RunFiles& files,
-                             MessageBuilder& report)
+JudgePlatform::JudgePlatform(chkio::Platform& inner, const RunFiles& files, MessageBuilder& report)
     : inner_(inner),
       report_(report),
       report_on_standard_output_(files.report_on_standard_output),
@@ -268,7 +267,9 @@ JudgePlatform::Stream* JudgePlatform::StreamOf(chkio::Handle handle) {
 }
 
 chkio::FailureCode JudgePlatform::OpenRead(const char* name, chkio::Handle* handle) {
-  int index = std::strcmp(name, "input.txt") == 0 ? 0 : std::strcmp(name, "output.txt") == 0 ? 1 : -1;
+  int index = std::strcmp(name, "input.txt") == 0    ? 0
+              : std::strcmp(name, "output.txt") == 0 ? 1
+                                                     : -1;
   if (index < 0) return 2;  // the checkers read no other name
   Stream& stream = streams_[index];
   if (stream.taken) return 5;  // a stream is read once
@@ -422,8 +423,7 @@ chkio::FailureCode JudgePlatform::CreateInRunDirectory(const char* name, bool te
   }
 }
 
-chkio::FailureCode JudgePlatform::Create(const char* name, bool read_write,
-                                         chkio::Handle* handle) {
+chkio::FailureCode JudgePlatform::Create(const char* name, bool read_write, chkio::Handle* handle) {
   if (!report_on_standard_output_ && std::strcmp(name, "res.txt") == 0) {
     *handle = kReportHandle;
     return 0;
@@ -546,8 +546,8 @@ int JudgePlatform::OpenScratch(const char*) {
   return scratch;
 }
 
-chkio::FailureCode JudgePlatform::ReadStream(Stream& stream, char* buffer, size_t size,
-                                             long* count, std::string* error) {
+chkio::FailureCode JudgePlatform::ReadStream(Stream& stream, char* buffer, size_t size, long* count,
+                                             std::string* error) {
   std::string why;
   *count = ReadJudgeFile(stream.file, buffer, size, &why);
   if (*count >= 0) return 0;
@@ -621,8 +621,8 @@ chkio::FailureCode JudgePlatform::Fill(Stream& stream, bool raw, char* out, size
   if (size < 2) return 5;  // no room for a line end of two bytes
   if (stream.unconverted_at == stream.unconverted_end) {
     long count = 0;
-    if (chkio::FailureCode code = ReadStream(stream, stream.unconverted.data(),
-                                             stream.unconverted.size(), &count, error);
+    if (chkio::FailureCode code =
+            ReadStream(stream, stream.unconverted.data(), stream.unconverted.size(), &count, error);
         code != 0) {
       return code;
     }
@@ -655,8 +655,8 @@ chkio::FailureCode JudgePlatform::ReadAt(chkio::Handle handle, int64_t offset, v
   return inner_.ReadAt(file->inner, offset, buffer, size, got);
 }
 
-chkio::FailureCode JudgePlatform::WriteWorkFile(WorkFile& file, int64_t offset,
-                                                const char* bytes, size_t size, size_t* put) {
+chkio::FailureCode JudgePlatform::WriteWorkFile(WorkFile& file, int64_t offset, const char* bytes,
+                                                size_t size, size_t* put) {
   *put = 0;
   if (file.memory) {
     if (file.memory->Write(offset, bytes, size, put)) {
@@ -683,11 +683,12 @@ chkio::FailureCode JudgePlatform::WriteWorkFile(WorkFile& file, int64_t offset,
   }
 }
 
-chkio::FailureCode JudgePlatform::WriteAt(chkio::Handle handle, int64_t offset,
-                                          const void* buffer, size_t size, size_t* put) {
+chkio::FailureCode JudgePlatform::WriteAt(chkio::Handle handle, int64_t offset, const void* buffer,
+                                          size_t size, size_t* put) {
   if (StreamOf(handle) != nullptr) return 5;
   WorkFile* file = WorkFileOf(handle);
-  if (file == nullptr) return inner_.WriteAt(handle, offset, buffer, size, put);  // the scratch file
+  if (file == nullptr)
+    return inner_.WriteAt(handle, offset, buffer, size, put);  // the scratch file
   return WriteWorkFile(*file, offset, static_cast<const char*>(buffer), size, put);
 }
 

@@ -29,13 +29,13 @@ struct CheckerEnded {
 
 /// What one run works with.
 struct RunFiles {
-  JudgeFile input;                  // the task input, open
-  JudgeFile output;                 // the contestant's output, open
-  bool raw = false;                 // no line-end conversion
+  JudgeFile input;                         // the task input, open
+  JudgeFile output;                        // the contestant's output, open
+  bool raw = false;                        // no line-end conversion
   bool report_on_standard_output = false;  // segcheck's report
-  std::vector<Workdir> workdirs;    // where the run directory may be made, in turn
-  bool keep = false;                // leave the run directory, files named
-  bool confined = false;            // the checker's files in memory, no thread
+  std::vector<Workdir> workdirs;           // where the run directory may be made, in turn
+  bool keep = false;                       // leave the run directory, files named
+  bool confined = false;                   // the checker's files in memory, no thread
 };
 
 class JudgePlatform final : public chkio::Platform {
@@ -58,8 +58,8 @@ class JudgePlatform final : public chkio::Platform {
                            size_t* put) override;
   chkio::FailureCode Close(chkio::Handle handle) override;
   bool IsCharDevice(chkio::Handle) override { return false; }
-  chkio::FailureCode WriteAt(chkio::Handle handle, int64_t offset, const void* buffer,
-                             size_t size, size_t* put) override;
+  chkio::FailureCode WriteAt(chkio::Handle handle, int64_t offset, const void* buffer, size_t size,
+                             size_t* put) override;
   // A confined run gives no thread: the checker then works on the one.
   bool StartThread(void (*body)(void*), void* context, Thread* thread) override {
     return !confined_ && inner_.StartThread(body, context, thread);
@@ -103,8 +103,8 @@ class JudgePlatform final : public chkio::Platform {
   WorkFile* NewWorkFile(chkio::Handle* handle);
   // Writes at `offset` of the checker's file; a file on disk that meets a
   // full place moves to the next place that takes it and goes on there.
-  chkio::FailureCode WriteWorkFile(WorkFile& file, int64_t offset, const char* bytes,
-                                   size_t size, size_t* put);
+  chkio::FailureCode WriteWorkFile(WorkFile& file, int64_t offset, const char* bytes, size_t size,
+                                   size_t* put);
   // Makes the run directory in the next place after the one in use that
   // takes it, the work file `file` there under its name with the bytes it
   // holds, and gives up the place before; false when no place is left.
@@ -154,12 +154,12 @@ class JudgePlatform final : public chkio::Platform {
   bool raw_;
   std::string directory_;
   bool directory_removed_ = false;
-  std::unique_ptr<Stream[]> streams_;  // 0: input.txt, 1: output.txt
-  std::set<std::string> unnamed_;      // work names whose file has no name
-  std::vector<std::string> names_;     // every name the run directory may hold
+  std::unique_ptr<Stream[]> streams_;       // 0: input.txt, 1: output.txt
+  std::set<std::string> unnamed_;           // work names whose file has no name
+  std::vector<std::string> names_;          // every name the run directory may hold
   std::unique_ptr<WorkFile[]> work_files_;  // the checker's files, kWorkFiles places
-  int temporaries_ = 0;                // in-memory names given out
-  bool memory_trouble_ = false;        // trouble_ tells of memory, until a write goes
+  int temporaries_ = 0;                     // in-memory names given out
+  bool memory_trouble_ = false;             // trouble_ tells of memory, until a write goes
   std::string printed_;
   std::string trouble_;
 };

@@ -24,8 +24,8 @@ enum class Protocol {
 /// How a judge counts what it keeps of a message.
 enum class Measure {
   kBytes,
-  kCharacters,   // Unicode code points
-  kUtf16Units,   // as a JavaScript string counts them
+  kCharacters,  // Unicode code points
+  kUtf16Units,  // as a JavaScript string counts them
 };
 
 /// What a contestant may see under judges that show a team message.
@@ -33,14 +33,14 @@ enum class TeamMessage { kHeadline, kReport, kNone };
 
 /// What a judge reads beyond its exit codes, as flags of JudgeRow::reads.
 enum JudgeReads : unsigned {
-  kTestlibWords = 1,        // the message opens with testlib's word for the verdict
-  kTeamMessage = 2,         // teammessage.txt beside judgemessage.txt
-  kFeedbackLine = 4,        // one short UTF-8 feedback line on standard output (DMOJ)
-  kQuietJudgeError = 8,     // a judge error leaves standard error empty: the
-                            // judge's own sign of a checker that failed
-  kCompilesChecker = 16,    // the judge builds its checker from one source
-  kJudgementDetails = 32,   // judgementdetails.txt for the judges (PC^2)
-  kJuryChannel = 64,        // a channel that only the jury reads
+  kTestlibWords = 1,       // the message opens with testlib's word for the verdict
+  kTeamMessage = 2,        // teammessage.txt beside judgemessage.txt
+  kFeedbackLine = 4,       // one short UTF-8 feedback line on standard output (DMOJ)
+  kQuietJudgeError = 8,    // a judge error leaves standard error empty: the
+                           // judge's own sign of a checker that failed
+  kCompilesChecker = 16,   // the judge builds its checker from one source
+  kJudgementDetails = 32,  // judgementdetails.txt for the judges (PC^2)
+  kJuryChannel = 64,       // a channel that only the jury reads
 };
 
 struct JudgeRow {
@@ -49,10 +49,10 @@ struct JudgeRow {
   Protocol protocol;
   // The exit codes of the four verdicts.
   int accepted, wrong_answer, presentation_error, judge_error;
-  size_t budget;      // what the judge keeps of a message
-  Measure measure;    // ... counted so
-  unsigned reads;     // JudgeReads
-  const char* note;   // what the judge does that the row does not say
+  size_t budget;     // what the judge keeps of a message
+  Measure measure;   // ... counted so
+  unsigned reads;    // JudgeReads
+  const char* note;  // what the judge does that the row does not say
 
   bool Reads(JudgeReads what) const { return (reads & what) != 0; }
 };

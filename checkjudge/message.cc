@@ -46,7 +46,7 @@ bool CountQuietLines(const char* at, size_t size, size_t* lines) {
     Bytes counts = {};
     Bytes high = {};
     size_t steps = (size - i) / 64 < 63 ? (size - i) / 64 : 63;
-    for (const char* p = at + i, *stop = p + 64 * steps; p < stop; p += 64) {
+    for (const char *p = at + i, *stop = p + 64 * steps; p < stop; p += 64) {
       Bytes b0, b1, b2, b3;
       std::memcpy(&b0, p, 16);
       std::memcpy(&b1, p + 16, 16);
@@ -291,7 +291,8 @@ std::string MessageBuilder::Compose(const std::string& headline, const std::stri
   int64_t tail_raw_out = 0;
   size_t extra_count = extra.size();
   auto notice = [&] {
-    int64_t lines = after_head_lines_ - static_cast<int64_t>(tail_count_ - tail_from) + head_lines_out;
+    int64_t lines =
+        after_head_lines_ - static_cast<int64_t>(tail_count_ - tail_from) + head_lines_out;
     int64_t bytes = after_head_raw_ - tail_raw + tail_raw_out + head_raw_out;
     if (lines == 0) return std::string();
     return "[" + std::to_string(lines) + " lines of the report (" + std::to_string(bytes) +

@@ -3,8 +3,6 @@
 // in the order of kJudges; then the table and JSON.
 #include "checkjudge/preview.h"
 
-#include "checkjudge/utf8.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "checkjudge/utf8.h"
 
 namespace checkjudge {
 namespace preview_detail {

@@ -15,10 +15,14 @@ constexpr char kCmsPrefix[] = "ADMIN_MESSAGE: ";
 // testlib's outcome names in its XML result file.
 const char* TestlibOutcome(Verdict verdict) {
   switch (verdict) {
-    case Verdict::kAccepted: return "accepted";
-    case Verdict::kWrongAnswer: return "wrong-answer";
-    case Verdict::kPresentationError: return "presentation-error";
-    case Verdict::kJudgeError: return "fail";
+    case Verdict::kAccepted:
+      return "accepted";
+    case Verdict::kWrongAnswer:
+      return "wrong-answer";
+    case Verdict::kPresentationError:
+      return "presentation-error";
+    case Verdict::kJudgeError:
+      return "fail";
   }
   return "fail";
 }
@@ -48,11 +52,20 @@ void ForEachTestlibPiece(std::string_view text, Take take) {
     size_t size = 0;
     if (length == 1) {
       switch (code) {
-        case '&': size = 5, std::memcpy(piece, "&amp;", size); break;
-        case '<': size = 4, std::memcpy(piece, "&lt;", size); break;
-        case '>': size = 4, std::memcpy(piece, "&gt;", size); break;
-        case '"': size = 6, std::memcpy(piece, "&quot;", size); break;
-        default: size = 1, piece[0] = code < 0x20 ? '.' : static_cast<char>(code);
+        case '&':
+          size = 5, std::memcpy(piece, "&amp;", size);
+          break;
+        case '<':
+          size = 4, std::memcpy(piece, "&lt;", size);
+          break;
+        case '>':
+          size = 4, std::memcpy(piece, "&gt;", size);
+          break;
+        case '"':
+          size = 6, std::memcpy(piece, "&quot;", size);
+          break;
+        default:
+          size = 1, piece[0] = code < 0x20 ? '.' : static_cast<char>(code);
       }
     } else if (unsigned char byte = length > 1 ? Windows1251Byte(code) : 0; byte != 0) {
       size = 1, piece[0] = static_cast<char>(byte);
@@ -123,10 +136,14 @@ std::string CmsMessage(Verdict verdict, const std::string& message) {
 // testlib's word for a verdict, as its quit writes it before the message.
 const char* TestlibWord(Verdict verdict) {
   switch (verdict) {
-    case Verdict::kAccepted: return "ok ";
-    case Verdict::kWrongAnswer: return "wrong answer ";
-    case Verdict::kPresentationError: return "wrong output format ";
-    case Verdict::kJudgeError: return "FAIL ";
+    case Verdict::kAccepted:
+      return "ok ";
+    case Verdict::kWrongAnswer:
+      return "wrong answer ";
+    case Verdict::kPresentationError:
+      return "wrong output format ";
+    case Verdict::kJudgeError:
+      return "FAIL ";
   }
   return "FAIL ";
 }
@@ -217,7 +234,8 @@ constexpr char kSeeResultFile[] = "\nSee file to check exit message\n";
 // A judge error in the words and on the channel `judge` reads it.
 void PutJudgeError(const JudgeRow& judge, std::string message, Delivery* delivery) {
   delivery->exit_code = judge.judge_error;
-  if (judge.Reads(kTestlibWords)) message = InTestlibWords(Verdict::kJudgeError, std::move(message));
+  if (judge.Reads(kTestlibWords))
+    message = InTestlibWords(Verdict::kJudgeError, std::move(message));
   if (judge.Reads(kQuietJudgeError)) {
     delivery->standard_output = std::move(message);
   } else {
@@ -240,9 +258,12 @@ LineCost MessageCost(const Invocation& invocation) {
   if (invocation.protocol == Protocol::kTestlib && !invocation.result_file.empty()) return XmlCost;
   if (invocation.message_limit != 0) return PlainCost;
   switch (invocation.judge->measure) {
-    case Measure::kBytes: return PlainCost;
-    case Measure::kCharacters: return CharacterCost;
-    case Measure::kUtf16Units: return Utf16Cost;
+    case Measure::kBytes:
+      return PlainCost;
+    case Measure::kCharacters:
+      return CharacterCost;
+    case Measure::kUtf16Units:
+      return Utf16Cost;
   }
   return PlainCost;
 }
@@ -260,10 +281,18 @@ Delivery Deliver(const Invocation& invocation, Verdict verdict, std::string mess
   Delivery delivery;
   delivery.failed_exit_code = judge.judge_error;
   switch (verdict) {
-    case Verdict::kAccepted: delivery.exit_code = judge.accepted; break;
-    case Verdict::kWrongAnswer: delivery.exit_code = judge.wrong_answer; break;
-    case Verdict::kPresentationError: delivery.exit_code = judge.presentation_error; break;
-    case Verdict::kJudgeError: delivery.exit_code = judge.judge_error; break;
+    case Verdict::kAccepted:
+      delivery.exit_code = judge.accepted;
+      break;
+    case Verdict::kWrongAnswer:
+      delivery.exit_code = judge.wrong_answer;
+      break;
+    case Verdict::kPresentationError:
+      delivery.exit_code = judge.presentation_error;
+      break;
+    case Verdict::kJudgeError:
+      delivery.exit_code = judge.judge_error;
+      break;
   }
   // What the contestant is shown comes from `message`; what the jury reads
   // ends with the jury's line.
@@ -290,15 +319,15 @@ Delivery Deliver(const Invocation& invocation, Verdict verdict, std::string mess
         std::string team = invocation.team_message == TeamMessage::kReport
                                ? message
                                : std::string(FirstLine(message)) + "\n";
-        delivery.files.push_back({directory + "teammessage.txt", std::move(team),
-                                  "the team message"});
+        delivery.files.push_back(
+            {directory + "teammessage.txt", std::move(team), "the team message"});
       }
       if (judge.Reads(kJudgementDetails)) {
-        delivery.files.push_back({directory + "judgementdetails.txt", jury,
-                                  "the judgement details"});
+        delivery.files.push_back(
+            {directory + "judgementdetails.txt", jury, "the judgement details"});
       }
-      delivery.files.push_back({directory + "judgemessage.txt", std::move(jury),
-                                "the judge message"});
+      delivery.files.push_back(
+          {directory + "judgemessage.txt", std::move(jury), "the judge message"});
       break;
     }
     case Protocol::kCms:

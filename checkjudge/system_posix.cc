@@ -59,9 +59,7 @@ void OnTimer(int) {
   }
 }
 
-std::string SystemError(const std::string& what) {
-  return what + ": " + std::strerror(errno);
-}
+std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 // Waits until `fd` (non-blocking) can be read, or a stop arrives.
 bool WaitReadable(int fd) {
@@ -145,8 +143,7 @@ OpenEnd OpenJudgeFile(const std::string& path, JudgeFile* file, std::string* err
     // A terminal is read as it is typed; any other device is no answer. A
     // confined run may not ask (isatty is an ioctl): a device is refused.
     bool terminal = S_ISCHR(info.st_mode) && !g_confined && isatty(STDIN_FILENO);
-    if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) &&
-        !terminal) {
+    if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) && !terminal) {
       *error = "standard input is neither a file nor a pipe";
       return OpenEnd::kRefused;
     }

@@ -4,9 +4,9 @@
 #ifndef _WIN32_WINNT
 #define _WIN32_WINNT 0x0600  // CancelSynchronousIo and GetErrorMode came with Vista
 #endif
-#include <windows.h>
 #include <sddl.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cmath>
@@ -162,7 +162,8 @@ std::string Utf8FromWide(const wchar_t* text, int size) {
 // path works whatever the ANSI code page.
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return std::wstring();
-  int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  int count =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (count <= 0) return std::wstring();
   std::wstring wide(static_cast<size_t>(count), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], count);
@@ -176,7 +177,8 @@ std::string ErrorText(DWORD code) {
   DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
   DWORD size = FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
                               text, sizeof text / sizeof text[0], nullptr);
-  if (size == 0) size = FormatMessageW(flags, nullptr, code, 0, text, sizeof text / sizeof text[0], nullptr);
+  if (size == 0)
+    size = FormatMessageW(flags, nullptr, code, 0, text, sizeof text / sizeof text[0], nullptr);
   while (size > 0 && (text[size - 1] == L'\r' || text[size - 1] == L'\n' ||
                       text[size - 1] == L'.' || text[size - 1] == L' ')) {
     --size;
@@ -215,7 +217,8 @@ bool WriteConsoleText(HANDLE console, const std::string& text) {
     if (count <= 0) return false;
     for (int done = 0; done < count;) {
       DWORD written = 0;
-      if (!WriteConsoleW(console, wide + done, static_cast<DWORD>(count - done), &written, nullptr) ||
+      if (!WriteConsoleW(console, wide + done, static_cast<DWORD>(count - done), &written,
+                         nullptr) ||
           written == 0) {
         return false;
       }
@@ -533,8 +536,8 @@ std::string EnvironmentValue(const char* name) {
   std::wstring wide_name = Wide(name);
   std::wstring value(256, L'\0');
   for (;;) {
-    DWORD size = GetEnvironmentVariableW(wide_name.c_str(), &value[0],
-                                         static_cast<DWORD>(value.size()));
+    DWORD size =
+        GetEnvironmentVariableW(wide_name.c_str(), &value[0], static_cast<DWORD>(value.size()));
     if (size == 0) return "";
     if (size < value.size()) return Utf8FromWide(value.data(), static_cast<int>(size));
     value.resize(size);  // too small: `size` is what it needs, with the NUL

@@ -130,7 +130,8 @@ Judgement JudgeCodecheck(const ReportFacts& report) {
     if (!Word(error, 1).empty()) numbers += " and " + std::string(Word(error, 1));
     std::string_view count = Word(std::string_view(line).substr(kFound.size), 0);
     english = Counted(count, "error line") + " (numbers one digit apart)";
-    if (!numbers.empty()) english += std::string(", ") + (count == "1" ? "" : "the first ") + numbers;
+    if (!numbers.empty())
+      english += std::string(", ") + (count == "1" ? "" : "the first ") + numbers;
   }
   return Make(Verdict::kWrongAnswer, english, line);
 }
@@ -150,7 +151,8 @@ void ReportFacts::Take(std::string_view line) {
     verdict_seen_ = true;
   }
   if (first_error_.empty() && StartsWith(line, kErrorMark)) Keep(&first_error_, line);
-  if (argument_message_.empty() && (line == kGiveTestNumber.view() || line == kParameterError.view())) {
+  if (argument_message_.empty() &&
+      (line == kGiveTestNumber.view() || line == kParameterError.view())) {
     Keep(&argument_message_, line);
   }
   if (StartsWith(line, kRuntimeError)) Keep(&runtime_error_, line);
@@ -158,10 +160,14 @@ void ReportFacts::Take(std::string_view line) {
 
 const char* VerdictName(Verdict verdict) {
   switch (verdict) {
-    case Verdict::kAccepted: return "accepted";
-    case Verdict::kWrongAnswer: return "wrong answer";
-    case Verdict::kPresentationError: return "presentation error";
-    case Verdict::kJudgeError: return "judge error";
+    case Verdict::kAccepted:
+      return "accepted";
+    case Verdict::kWrongAnswer:
+      return "wrong answer";
+    case Verdict::kPresentationError:
+      return "presentation error";
+    case Verdict::kJudgeError:
+      return "judge error";
   }
   return "judge error";
 }

@@ -61,8 +61,8 @@ class ReportFacts {
 
 /// What a run of a checker gave.
 struct Outcome {
-  bool segcheck = false;         // otherwise codecheck
-  bool ran = false;              // the checker reached one of its ends
+  bool segcheck = false;  // otherwise codecheck
+  bool ran = false;       // the checker reached one of its ends
   int exit_code = 0;
   ReportFacts report;            // of segcheck's standard output or res.txt
   std::string message;           // codecheck's standard output, code page 866

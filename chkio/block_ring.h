@@ -69,9 +69,9 @@ class BlockRing {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  unsigned waiting_ = 0;  // threads waiting on `changed_`, under the mutex
-  bool stopping_ = false;  // under the mutex
-  unsigned handed_ = 0;  // blocks handed so far: the producer's, under the mutex
+  unsigned waiting_ = 0;                   // threads waiting on `changed_`, under the mutex
+  bool stopping_ = false;                  // under the mutex
+  unsigned handed_ = 0;                    // blocks handed so far: the producer's, under the mutex
   unsigned given_back_[kMostTakers] = {};  // each taker's own, under the mutex
   char* storage_ = nullptr;
   unsigned count_ = 1;

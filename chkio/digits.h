@@ -16,8 +16,7 @@ namespace chkio {
 
 /// 10^0 to 10^10.
 inline constexpr uint64_t kPowersOfTen[11] = {
-    1,       10,       100,       1000,       10000,      100000,
-    1000000, 10000000, 100000000, 1000000000, 10000000000};
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000};
 
 /// The number of 0 bits below the lowest 1 bit of `word`; 64 when it is 0.
 /// The standard's own where the library has it (C++20), else a de Bruijn

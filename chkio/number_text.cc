@@ -66,8 +66,7 @@ size_t IntegerText(int32_t value, char* out) {
       "8081828384858687888990919293949596979899";
   char digits[10];
   size_t start = sizeof digits;
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value)
-                                 : static_cast<uint32_t>(value);
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   while (magnitude >= 100) {
     uint32_t pair = magnitude % 100 * 2;
     magnitude /= 100;

@@ -12,9 +12,7 @@ Platform* g_platform = nullptr;
 
 InterruptFlagValue RealInterruptFlag{0};
 
-Platform& CurrentPlatform() {
-  return g_platform != nullptr ? *g_platform : RealPlatform();
-}
+Platform& CurrentPlatform() { return g_platform != nullptr ? *g_platform : RealPlatform(); }
 
 InterruptFlagValue* CurrentInterruptFlag = &RealInterruptFlag;
 

@@ -56,8 +56,7 @@ class Platform {
   /// non-regular file, or a file with more than one link under the name
   /// fails with 5 and is left untouched: emptying it would empty another
   /// name's file too.
-  virtual FailureCode Create(const char* name, bool read_write,
-                             Handle* handle) = 0;
+  virtual FailureCode Create(const char* name, bool read_write, Handle* handle) = 0;
 
   /// Creates a new regular file for reading and writing under a name no
   /// file has yet: `prefix`, a dot and six random characters, written to
@@ -75,18 +74,16 @@ class Platform {
   virtual FailureCode Remove(const char* name) = 0;
 
   /// Reads up to `size` bytes at the current place; `*got` is 0 at the end.
-  virtual FailureCode Read(Handle handle, void* buffer, size_t size,
-                           size_t* got) = 0;
+  virtual FailureCode Read(Handle handle, void* buffer, size_t size, size_t* got) = 0;
 
   /// Reads up to `size` bytes at byte `offset`, leaving the current place.
-  virtual FailureCode ReadAt(Handle handle, int64_t offset, void* buffer,
-                             size_t size, size_t* got) = 0;
+  virtual FailureCode ReadAt(Handle handle, int64_t offset, void* buffer, size_t size,
+                             size_t* got) = 0;
 
   /// Writes `size` bytes. A destination that stops taking bytes without
   /// refusing them (a write that returns 0) gives success with `*put` <
   /// `size`; a refused write fails with its code, even after some bytes went.
-  virtual FailureCode Write(Handle handle, const void* buffer, size_t size,
-                            size_t* put) = 0;
+  virtual FailureCode Write(Handle handle, const void* buffer, size_t size, size_t* put) = 0;
 
   /// Releases the file.
   virtual FailureCode Close(Handle handle) = 0;
@@ -97,8 +94,8 @@ class Platform {
   /// Writes `size` bytes at byte `offset`, leaving the current place; a
   /// refused write fails with its code, even after some bytes went, and
   /// `*put` tells how many did.
-  virtual FailureCode WriteAt(Handle handle, int64_t offset, const void* buffer,
-                              size_t size, size_t* put) = 0;
+  virtual FailureCode WriteAt(Handle handle, int64_t offset, const void* buffer, size_t size,
+                              size_t* put) = 0;
 
   /// A file with no name in `directory`, for data the program writes and
   /// reads back on its own (ReadAt, WriteAt, Close), or -1 where there is
@@ -115,7 +112,7 @@ class Platform {
   /// build without them, a sandbox that refuses one). While threads run,
   /// the file operations may be called from any of them, each file's from
   /// one thread at a time.
-  virtual bool StartThread(void (*/*body*/)(void* context), void* /*context*/,
+  virtual bool StartThread(void (* /*body*/)(void* context), void* /*context*/,
                            Thread* /*thread*/) {
     return false;
   }

@@ -1,7 +1,4 @@
 // The real platform over POSIX.
-#include "chkio/platform.h"
-#include "chkio/real_platform.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -16,6 +13,9 @@
 #include <system_error>
 #include <thread>
 
+#include "chkio/platform.h"
+#include "chkio/real_platform.h"
+
 namespace chkio {
 namespace {
 
@@ -24,24 +24,24 @@ namespace {
 // (0 write-protected, 2 drive not ready, 12 general failure); an error that
 // is not listed keeps its own number.
 constexpr ErrorMapping kErrorTable[] = {
-    {ENOENT, 2},         // file not found
-    {ENOTDIR, 3},        // path not found
-    {ENAMETOOLONG, 3},   //
-    {EMFILE, 4},         // too many open files
-    {ENFILE, 4},         //
-    {EACCES, 5},         // access denied
-    {EPERM, 5},          //
-    {EISDIR, 5},         //
-    {ELOOP, 5},          // a symbolic link where none may be
-    {ETXTBSY, 5},        //
-    {ENOSPC, 101},       // the destination is full
-    {EFBIG, 101},        //
-    {EDQUOT, 101},       //
-    {EROFS, 150},        // write-protected
-    {ENXIO, 152},        // drive not ready
-    {ENODEV, 152},       //
-    {ENOMEDIUM, 152},    //
-    {EIO, 162},          // general failure
+    {ENOENT, 2},        // file not found
+    {ENOTDIR, 3},       // path not found
+    {ENAMETOOLONG, 3},  //
+    {EMFILE, 4},        // too many open files
+    {ENFILE, 4},        //
+    {EACCES, 5},        // access denied
+    {EPERM, 5},         //
+    {EISDIR, 5},        //
+    {ELOOP, 5},         // a symbolic link where none may be
+    {ETXTBSY, 5},       //
+    {ENOSPC, 101},      // the destination is full
+    {EFBIG, 101},       //
+    {EDQUOT, 101},      //
+    {EROFS, 150},       // write-protected
+    {ENXIO, 152},       // drive not ready
+    {ENODEV, 152},      //
+    {ENOMEDIUM, 152},   //
+    {EIO, 162},         // general failure
 };
 // EAGAIN, a read or write that would have to wait, keeps its own number.
 
@@ -61,9 +61,7 @@ FailureCode NotFound(const char* name) {
 }
 
 // The failure of an open or create of `name` that set errno.
-FailureCode OpenError(const char* name) {
-  return errno == ENOENT ? NotFound(name) : LastError();
-}
+FailureCode OpenError(const char* name) { return errno == ENOENT ? NotFound(name) : LastError(); }
 
 class PosixPlatform final : public Platform {
  public:
@@ -78,15 +76,14 @@ class PosixPlatform final : public Platform {
     return TakeRegular(fd, /*single_link=*/false, handle);
   }
 
-  FailureCode Create(const char* name, bool read_write,
-                     Handle* handle) override {
+  FailureCode Create(const char* name, bool read_write, Handle* handle) override {
     // A program that ran before the checker may have planted a link or a
     // FIFO under the name: never follow, never block, never truncate
     // anything but a regular file.
     struct stat info;
     if (lstat(name, &info) == 0 && !IsSingleRegular(info)) return 5;
-    int flags = (read_write ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW |
-                O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    int flags =
+        (read_write ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     int fd = open(name, flags, 0666);
     if (fd < 0) return errno == ENOENT ? 3 : LastError();
     FailureCode code = TakeRegular(fd, /*single_link=*/true, handle);
@@ -109,8 +106,7 @@ class PosixPlatform final : public Platform {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^
-                    static_cast<uint64_t>(now.tv_sec) << 20 ^
+    uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^ static_cast<uint64_t>(now.tv_sec) << 20 ^
                     static_cast<uint64_t>(getpid()) << 40;
     for (int attempt = 0; attempt < 100; ++attempt) {
       // A new name for each attempt: another program may hold the last one.
@@ -122,8 +118,8 @@ class PosixPlatform final : public Platform {
       if (std::strlen(prefix) + 8 > kNameSize) return 3;
       std::strcpy(name, prefix);
       std::strcat(name, suffix);
-      int fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY |
-                              O_NONBLOCK | O_CLOEXEC, 0666);
+      int fd = open(
+          name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
       if (fd >= 0) return TakeRegular(fd, /*single_link=*/true, handle);
       if (errno != EEXIST) return errno == ENOENT ? 3 : LastError();
     }
@@ -149,8 +145,7 @@ class PosixPlatform final : public Platform {
     return 0;
   }
 
-  FailureCode Read(Handle handle, void* buffer, size_t size,
-                   size_t* got) override {
+  FailureCode Read(Handle handle, void* buffer, size_t size, size_t* got) override {
     *got = 0;
     for (;;) {
       ssize_t n = read(handle, buffer, size);
@@ -179,8 +174,7 @@ class PosixPlatform final : public Platform {
     return 0;
   }
 
-  FailureCode Write(Handle handle, const void* buffer, size_t size,
-                    size_t* put) override {
+  FailureCode Write(Handle handle, const void* buffer, size_t size, size_t* put) override {
     *put = 0;
     const auto* bytes = static_cast<const char*>(buffer);
     while (*put < size) {

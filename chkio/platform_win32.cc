@@ -29,26 +29,44 @@ namespace {
 constexpr int kDiskQuotaExceeded = 1295;
 constexpr ErrorMapping kErrorTable[] = {
     {ERROR_FILE_NOT_FOUND, 2},
-    {ERROR_PATH_NOT_FOUND, 3},       {ERROR_INVALID_DRIVE, 3},
-    {ERROR_BAD_NETPATH, 3},          {ERROR_BAD_NET_NAME, 3},
-    {ERROR_INVALID_NAME, 3},         {ERROR_BAD_PATHNAME, 3},
-    {ERROR_FILENAME_EXCED_RANGE, 3}, {ERROR_DIRECTORY, 3},
+    {ERROR_PATH_NOT_FOUND, 3},
+    {ERROR_INVALID_DRIVE, 3},
+    {ERROR_BAD_NETPATH, 3},
+    {ERROR_BAD_NET_NAME, 3},
+    {ERROR_INVALID_NAME, 3},
+    {ERROR_BAD_PATHNAME, 3},
+    {ERROR_FILENAME_EXCED_RANGE, 3},
+    {ERROR_DIRECTORY, 3},
     {ERROR_TOO_MANY_OPEN_FILES, 4},
-    {ERROR_ACCESS_DENIED, 5},        {ERROR_SHARING_VIOLATION, 5},
-    {ERROR_LOCK_VIOLATION, 5},       {ERROR_CANNOT_MAKE, 5},
-    {ERROR_FILE_EXISTS, 5},          {ERROR_ALREADY_EXISTS, 5},
-    {ERROR_PRIVILEGE_NOT_HELD, 5},   {ERROR_CANT_RESOLVE_FILENAME, 5},  // a link loop
-    {ERROR_WRITE_PROTECT, 150},      {ERROR_BAD_UNIT, 151},
-    {ERROR_NOT_READY, 152},          {ERROR_BAD_COMMAND, 153},
-    {ERROR_CRC, 154},                {ERROR_BAD_LENGTH, 155},
-    {ERROR_SEEK, 156},               {ERROR_NOT_DOS_DISK, 157},
-    {ERROR_SECTOR_NOT_FOUND, 158},   {ERROR_OUT_OF_PAPER, 159},
-    {ERROR_WRITE_FAULT, 160},        {ERROR_READ_FAULT, 161},
-    {ERROR_GEN_FAILURE, 162},        {ERROR_DEV_NOT_EXIST, 152},
+    {ERROR_ACCESS_DENIED, 5},
+    {ERROR_SHARING_VIOLATION, 5},
+    {ERROR_LOCK_VIOLATION, 5},
+    {ERROR_CANNOT_MAKE, 5},
+    {ERROR_FILE_EXISTS, 5},
+    {ERROR_ALREADY_EXISTS, 5},
+    {ERROR_PRIVILEGE_NOT_HELD, 5},
+    {ERROR_CANT_RESOLVE_FILENAME, 5},  // a link loop
+    {ERROR_WRITE_PROTECT, 150},
+    {ERROR_BAD_UNIT, 151},
+    {ERROR_NOT_READY, 152},
+    {ERROR_BAD_COMMAND, 153},
+    {ERROR_CRC, 154},
+    {ERROR_BAD_LENGTH, 155},
+    {ERROR_SEEK, 156},
+    {ERROR_NOT_DOS_DISK, 157},
+    {ERROR_SECTOR_NOT_FOUND, 158},
+    {ERROR_OUT_OF_PAPER, 159},
+    {ERROR_WRITE_FAULT, 160},
+    {ERROR_READ_FAULT, 161},
+    {ERROR_GEN_FAILURE, 162},
+    {ERROR_DEV_NOT_EXIST, 152},
     {ERROR_NO_MEDIA_IN_DRIVE, 152},
-    {ERROR_HANDLE_DISK_FULL, 101},   {ERROR_DISK_FULL, 101},
-    {kDiskQuotaExceeded, 101}, {ERROR_FILE_TOO_LARGE, 101},
-    {ERROR_BROKEN_PIPE, 32},         {ERROR_NO_DATA, 32},
+    {ERROR_HANDLE_DISK_FULL, 101},
+    {ERROR_DISK_FULL, 101},
+    {kDiskQuotaExceeded, 101},
+    {ERROR_FILE_TOO_LARGE, 101},
+    {ERROR_BROKEN_PIPE, 32},
+    {ERROR_NO_DATA, 32},
     {ERROR_PIPE_NOT_CONNECTED, 32},
 };
 constexpr FailureCode kGeneralFailure = 162;
@@ -98,8 +116,7 @@ HANDLE HandleOf(Handle handle) {
 // moves a file's place on Windows: it is put back. At the end of a file a
 // read fails with ERROR_HANDLE_EOF, which is no failure.
 template <typename Transfer>
-FailureCode TransferAt(HANDLE file, int64_t offset, size_t size, size_t* done,
-                       Transfer transfer) {
+FailureCode TransferAt(HANDLE file, int64_t offset, size_t size, size_t* done, Transfer transfer) {
   *done = 0;
   LARGE_INTEGER zero{};
   LARGE_INTEGER place{};
@@ -148,8 +165,9 @@ bool IsSingleRegular(HANDLE file, bool single_link) {
 // 0 when nothing is there or it is a single regular file, 5 when it is
 // anything else, or read-only when `writable` is asked for.
 FailureCode CheckExisting(const char* name, bool writable) {
-  HANDLE file = CreateFileW(WideName(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file =
+      CreateFileW(WideName(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
@@ -257,7 +275,7 @@ class Win32Platform final : public Platform {
     GetSystemTimeAsFileTime(&now);
     uint64_t seed = static_cast<uint64_t>(counter.QuadPart) ^
                     (uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime) ^
-                    uint64_t{GetCurrentProcessId()} << 40;
+                    uint64_t { GetCurrentProcessId() } << 40;
     if (std::strlen(prefix) + 8 > kNameSize) return 3;
     for (int attempt = 0; attempt < 100; ++attempt) {
       // A new name for each attempt: another program may hold the last one.
@@ -268,9 +286,9 @@ class Win32Platform final : public Platform {
       }
       std::strcpy(name, prefix);
       std::strcat(name, suffix);
-      HANDLE file = CreateFileW(WideName(name).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
-                                nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      HANDLE file =
+          CreateFileW(WideName(name).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
       if (file != INVALID_HANDLE_VALUE) return TakeSlot(file, handle);
       DWORD error = GetLastError();
       if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "chkio/pending_failure.h"
 #include "chkio/number_text.h"
+#include "chkio/pending_failure.h"
 
 namespace chkio {
 namespace {
@@ -33,8 +33,7 @@ FailureCode Deliver() {
   g_report.held = 0;
   if (size == 0) return 0;
   size_t put = 0;
-  FailureCode code =
-      CurrentPlatform().Write(g_report.destination, g_report.buffer, size, &put);
+  FailureCode code = CurrentPlatform().Write(g_report.destination, g_report.buffer, size, &put);
   if (code != 0) return code;
   // A device that takes fewer bytes is no failure; a file is full.
   if (put < size && !g_report.immediate) return 101;
@@ -63,11 +62,10 @@ void Put(const char* bytes, size_t size) {
 
 void PutSpaces(size_t count) {
   static constexpr char kSpaces[64] = {
-      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   while (count > 0 && PendingFailure == 0) {
     size_t part = count < sizeof kSpaces ? count : sizeof kSpaces;
     Put(kSpaces, part);

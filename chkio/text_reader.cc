@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "chkio/digits.h"
-#include "chkio/pending_failure.h"
 #include "chkio/number_text.h"
+#include "chkio/pending_failure.h"
 
 namespace chkio {
 namespace {
@@ -32,8 +32,7 @@ int TextReader::Refill() {
   next_ = 0;
   filled_ = 0;
   size_t got = 0;
-  FailureCode code =
-      CurrentPlatform().Read(handle_, buffer_, sizeof buffer_, &got);
+  FailureCode code = CurrentPlatform().Read(handle_, buffer_, sizeof buffer_, &got);
   if (code != 0) {
     StoreFailure(code);
     return kEnd;

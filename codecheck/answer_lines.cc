@@ -97,7 +97,7 @@ struct TextOrder {
 // TakeFollowing for records of `Length` characters.
 template <int Length>
 void TakeFollowingOf(chkio::TextReader& reader, DigitString& record, int32_t* current,
-                   int32_t* line_index, int32_t count) {
+                     int32_t* line_index, int32_t count) {
   // The lines are compared with the one before by their texts, which needs
   // the record before to be a text of the length (a number of more digits
   // is above every line taken here, so none would be).
@@ -173,19 +173,29 @@ void TakeFollowingOf(chkio::TextReader& reader, DigitString& record, int32_t* cu
 
 // The lines after the one just read, taken as records of `length`
 // characters (1 to 10).
-void TakeFollowing(chkio::TextReader& reader, DigitString& record, size_t length,
-                   int32_t* current, int32_t* line_index, int32_t count) {
+void TakeFollowing(chkio::TextReader& reader, DigitString& record, size_t length, int32_t* current,
+                   int32_t* line_index, int32_t count) {
   switch (length) {
-    case 1: return TakeFollowingOf<1>(reader, record, current, line_index, count);
-    case 2: return TakeFollowingOf<2>(reader, record, current, line_index, count);
-    case 3: return TakeFollowingOf<3>(reader, record, current, line_index, count);
-    case 4: return TakeFollowingOf<4>(reader, record, current, line_index, count);
-    case 5: return TakeFollowingOf<5>(reader, record, current, line_index, count);
-    case 6: return TakeFollowingOf<6>(reader, record, current, line_index, count);
-    case 7: return TakeFollowingOf<7>(reader, record, current, line_index, count);
-    case 8: return TakeFollowingOf<8>(reader, record, current, line_index, count);
-    case 9: return TakeFollowingOf<9>(reader, record, current, line_index, count);
-    case 10: return TakeFollowingOf<10>(reader, record, current, line_index, count);
+    case 1:
+      return TakeFollowingOf<1>(reader, record, current, line_index, count);
+    case 2:
+      return TakeFollowingOf<2>(reader, record, current, line_index, count);
+    case 3:
+      return TakeFollowingOf<3>(reader, record, current, line_index, count);
+    case 4:
+      return TakeFollowingOf<4>(reader, record, current, line_index, count);
+    case 5:
+      return TakeFollowingOf<5>(reader, record, current, line_index, count);
+    case 6:
+      return TakeFollowingOf<6>(reader, record, current, line_index, count);
+    case 7:
+      return TakeFollowingOf<7>(reader, record, current, line_index, count);
+    case 8:
+      return TakeFollowingOf<8>(reader, record, current, line_index, count);
+    case 9:
+      return TakeFollowingOf<9>(reader, record, current, line_index, count);
+    case 10:
+      return TakeFollowingOf<10>(reader, record, current, line_index, count);
   }
 }
 

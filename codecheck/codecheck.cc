@@ -26,14 +26,11 @@ using chkio::IoCheck;
 using chkio::WriteInteger;
 using chkio::WriteText;
 
-constexpr auto kCountDiffers =
-    Cp866(u8"Число строк файла отлично от требуемого! Тест не пройден.");
+constexpr auto kCountDiffers = Cp866(u8"Число строк файла отлично от требуемого! Тест не пройден.");
 constexpr auto kCountMatches = Cp866(u8"Число строк файла совпадает с требуемым.");
-constexpr auto kNotIncreasing =
-    Cp866(u8"Условие монотонности нарушено! Тест не пройден.");
+constexpr auto kNotIncreasing = Cp866(u8"Условие монотонности нарушено! Тест не пройден.");
 constexpr auto kIncreasing = Cp866(u8"Условие монотонности не нарушено.");
-constexpr auto kNotOptimal =
-    Cp866(u8"Условие оптимальности нарушено! Тест не пройден.");
+constexpr auto kNotOptimal = Cp866(u8"Условие оптимальности нарушено! Тест не пройден.");
 constexpr auto kFound = Cp866(u8"Обнаружено ");
 constexpr auto kErrors = Cp866(u8" ошибок! Тест не пройден.");
 constexpr auto kNoCoincidences = Cp866(u8"Совпадений не обнаружено!");

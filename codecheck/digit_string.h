@@ -26,9 +26,7 @@ struct DigitString {
   }
 
   /// The text, without the bytes after it.
-  std::string_view view() const {
-    return {text, length <= sizeof text ? length : sizeof text};
-  }
+  std::string_view view() const { return {text, length <= sizeof text ? length : sizeof text}; }
 
   /// The text's bytes as the words they are stored in: the first eight as a
   /// little-endian word in `*first`, the ninth and tenth in `*rest`.

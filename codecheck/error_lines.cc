@@ -127,16 +127,26 @@ void WritePairLine(uint64_t earlier, uint64_t later) {
 // Every length has a line of its own shape, its words stored whole.
 void WritePairLineOf(int length, uint64_t earlier, uint64_t later) {
   switch (length) {
-    case 1: return WritePairLine<1>(earlier, later);
-    case 2: return WritePairLine<2>(earlier, later);
-    case 3: return WritePairLine<3>(earlier, later);
-    case 4: return WritePairLine<4>(earlier, later);
-    case 5: return WritePairLine<5>(earlier, later);
-    case 6: return WritePairLine<6>(earlier, later);
-    case 7: return WritePairLine<7>(earlier, later);
-    case 8: return WritePairLine<8>(earlier, later);
-    case 9: return WritePairLine<9>(earlier, later);
-    default: return WritePairLine<10>(earlier, later);
+    case 1:
+      return WritePairLine<1>(earlier, later);
+    case 2:
+      return WritePairLine<2>(earlier, later);
+    case 3:
+      return WritePairLine<3>(earlier, later);
+    case 4:
+      return WritePairLine<4>(earlier, later);
+    case 5:
+      return WritePairLine<5>(earlier, later);
+    case 6:
+      return WritePairLine<6>(earlier, later);
+    case 7:
+      return WritePairLine<7>(earlier, later);
+    case 8:
+      return WritePairLine<8>(earlier, later);
+    case 9:
+      return WritePairLine<9>(earlier, later);
+    default:
+      return WritePairLine<10>(earlier, later);
   }
 }
 

@@ -56,13 +56,12 @@ Span Load(const SearchRun& run, const Range& range, int32_t offset) {
 
 // Splits a range whose keys lie from `base` to below base + 10 * place by
 // the digit at `place`.
-void SplitRange(int length, const Range& range, uint64_t base, uint64_t place,
-                Range (&parts)[10]) {
+void SplitRange(int length, const Range& range, uint64_t base, uint64_t place, Range (&parts)[10]) {
   int32_t at = range.first;
   for (int digit = 0; digit < 10; ++digit) {
-    int32_t end = digit == 9 ? range.last + 1
-                             : FileLowerBound(length, at, range.last + 1,
-                                              base + (digit + 1) * place);
+    int32_t end = digit == 9
+                      ? range.last + 1
+                      : FileLowerBound(length, at, range.last + 1, base + (digit + 1) * place);
     parts[digit] = Range{at, end - 1};
     at = end;
   }

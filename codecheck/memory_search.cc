@@ -29,8 +29,8 @@ void SplitSpan(const Span& span, uint64_t base, uint64_t place, Span (&parts)[10
         end = at;
         while (end < span.count && span.keys[end] < limit) ++end;
       } else {
-        end = static_cast<int32_t>(
-            std::lower_bound(span.keys + at, span.keys + span.count, limit) - span.keys);
+        end = static_cast<int32_t>(std::lower_bound(span.keys + at, span.keys + span.count, limit) -
+                                   span.keys);
       }
     }
     parts[digit] = Span{span.keys + at, end - at};

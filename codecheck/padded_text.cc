@@ -48,8 +48,7 @@ void PadWithZeros(DigitString& text, uint8_t length) {
 void AssignPadded(DigitString& text, int32_t value, uint8_t length) {
   // A number whose digits, with zeros in front, fill exactly `length`
   // characters gets exactly those characters; the bytes after them stay.
-  if (value < 0 || length > 10 ||
-      static_cast<uint64_t>(value) >= kPowersOfTen[length]) {
+  if (value < 0 || length > 10 || static_cast<uint64_t>(value) >= kPowersOfTen[length]) {
     AssignDecimal(text, value);
     PadWithZeros(text, length);
     return;
@@ -68,8 +67,7 @@ void AssignPadded(DigitString& text, int32_t value, uint8_t length) {
   }
 }
 
-void AssignPaddedDigits(DigitString& text, const unsigned char* digits, int count,
-                        uint8_t length) {
+void AssignPaddedDigits(DigitString& text, const unsigned char* digits, int count, uint8_t length) {
   uint64_t a;
   uint64_t b;
   std::memcpy(&a, digits, 8);

@@ -23,8 +23,8 @@ void AssignPadded(DigitString& text, int32_t value, uint8_t length);
 /// words, `*low` first: `digits_low` and `digits_high` are the 16 bytes from
 /// the value's first digit on, moved up by the `zeros` (0 to 9) "0"
 /// characters in front, which fill the bytes below.
-inline void PaddedDigitWords(uint64_t digits_low, uint64_t digits_high, int zeros,
-                             uint64_t* low, uint64_t* high) {
+inline void PaddedDigitWords(uint64_t digits_low, uint64_t digits_high, int zeros, uint64_t* low,
+                             uint64_t* high) {
   constexpr uint64_t kZeros = 0x3030303030303030u;
   auto zero_bytes = [](int bytes) { return bytes == 0 ? 0 : kZeros >> (8 * (8 - bytes)); };
   if (zeros == 0) {
@@ -55,14 +55,13 @@ inline void RecordWords(int length, uint64_t low, uint64_t high, uint64_t old_fi
 /// AssignPadded for a value given as its `count` digits, at most `length`
 /// of them (leading zeros make no difference to the padded text); 16 bytes
 /// from `digits` on may be read.
-void AssignPaddedDigits(DigitString& text, const unsigned char* digits, int count,
-                        uint8_t length);
+void AssignPaddedDigits(DigitString& text, const unsigned char* digits, int count, uint8_t length);
 
 /// The record of an answer line at `length` characters: from its `count`
 /// digits at `digits` when the reader took it whole (count 1 to `length`),
 /// else from its value; 16 bytes from `digits` on may be read.
-inline void AssignRecord(DigitString& record, const unsigned char* digits, int count,
-                         int32_t value, uint8_t length) {
+inline void AssignRecord(DigitString& record, const unsigned char* digits, int count, int32_t value,
+                         uint8_t length) {
   if (count > 0 && count <= length) {
     AssignPaddedDigits(record, digits, count, length);
   } else {

@@ -7,8 +7,7 @@ namespace codecheck {
 
 int32_t TimeNow() {
   chkio::ClockTime time = chkio::CurrentPlatform().TimeOfDay();
-  return ((time.hours * 60 + time.minutes) * 60 + time.seconds) * 100 +
-         time.hundredths;
+  return ((time.hours * 60 + time.minutes) * 60 + time.seconds) * 100 + time.hundredths;
 }
 
 int32_t ElapsedHundredths(int32_t start, int32_t end) {

@@ -67,8 +67,8 @@ struct WatchState {
   uint64_t highest = 0;
   Union near_union;
   Union far_union;
-  bool scratch_room = false;   // whether it took room not yet given to the work file
-  int scratch_depths = 0;   // the depths from 0 on whose unions it holds
+  bool scratch_room = false;               // whether it took room not yet given to the work file
+  int scratch_depths = 0;                  // the depths from 0 on whose unions it holds
   bool region_written[kMostRegions] = {};  // so that an empty one is not read
   int meeting_count = 0;
   uint64_t meetings[kMostMeetings] = {};  // depth << 48 | key
@@ -77,7 +77,7 @@ struct WatchState {
   bool used = false;  // whether the bitmaps may hold bits of a watch before
 };
 
-WatchState g_watch;  // all 0 at the start, so its bitmaps take memory only once used
+WatchState g_watch;            // all 0 at the start, so its bitmaps take memory only once used
 chkio::Handle g_scratch = -1;  // the watch's scratch file, or -1; owned as g_watch is
 
 void Stop() {
@@ -137,7 +137,9 @@ bool RowMeetings(int depth, uint64_t row, uint64_t first_block, uint64_t last_bl
       unsigned shift = start % 64;
       // Shifted in two steps, so that a shift of 0 takes nothing from the
       // next word; the last word holds the row's end.
-      auto bits_at = [&](size_t w) { return from[w] >> shift | (from[w + 1] << 1) << (63 - shift); };
+      auto bits_at = [&](size_t w) {
+        return from[w] >> shift | (from[w + 1] << 1) << (63 - shift);
+      };
       uint64_t any = 0;
       if (digit == 0) {
         for (size_t w = 0; w + 1 < words; ++w) g_seen[w] = bits_at(w);
@@ -267,8 +269,8 @@ bool ScratchMeetings(int depth) {
   const int s = g_watch.slice_depth;
   const uint64_t slice = g_watch.slice_start / g_watch.span;  // its first s characters
   const uint64_t below = kPowersOfTen[s - 1 - depth];         // the place of the one at depth
-  const int region = static_cast<int>(depth * kPowersOfTen[s - 1] +
-                                      slice / (below * 10) * below + slice % below);
+  const int region =
+      static_cast<int>(depth * kPowersOfTen[s - 1] + slice / (below * 10) * below + slice % below);
   const int64_t start = region * kRegionBytes;
   // A region not written yet is read as the zeros it holds, without the
   // system's help: it would make and clear pages for the hole.
@@ -391,7 +393,7 @@ void WatchRecordsOf(const char* records, size_t count) {
 
 using RecordsWatch = void (*)(const char*, size_t);
 constexpr RecordsWatch kRecordsWatches[kLongestWatched + 1] = {
-    nullptr,         WatchRecordsOf<1>, WatchRecordsOf<2>, WatchRecordsOf<3>,
+    nullptr,           WatchRecordsOf<1>, WatchRecordsOf<2>, WatchRecordsOf<3>,
     WatchRecordsOf<4>, WatchRecordsOf<5>, WatchRecordsOf<6>, WatchRecordsOf<7>,
     WatchRecordsOf<8>, WatchRecordsOf<9>, WatchRecordsOf<10>};
 
@@ -425,8 +427,7 @@ void StartWatch(int length) {
 
 void OpenWatchScratch() {
   // Only before the first record: the scratch file holds every slice.
-  if (g_scratch >= 0 || !g_watch.watching || g_watch.have_previous ||
-      DepthsFromWorkFile() == 0) {
+  if (g_scratch >= 0 || !g_watch.watching || g_watch.have_previous || DepthsFromWorkFile() == 0) {
     return;
   }
   g_scratch = chkio::CurrentPlatform().OpenScratch(".");
@@ -477,7 +478,7 @@ void StartFirstDepthSlice() {
 namespace {
 template <int Length>
 void WatchFromFileOf(const DigitString* records, int32_t count, int depth, uint64_t base,
-                   uint64_t (*key_of)(const DigitString& record, int length)) {
+                     uint64_t (*key_of)(const DigitString& record, int length)) {
   uint64_t* const bits = FirstDepthBits();
   for (int32_t k = 0; k < count && g_watch.complete; ++k) {
     // The records of digits, as the watch of the reading saw them, at

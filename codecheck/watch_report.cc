@@ -33,9 +33,9 @@ struct ReportPlace {
 ReportPlace PlaceOf(const Meeting& meeting, int length) {
   uint64_t group = 0;
   for (int place = 0; place <= length; ++place) {
-    uint64_t digit = place < meeting.depth ? meeting.key / kPowersOfTen[length - 1 - place] % 10
+    uint64_t digit = place < meeting.depth    ? meeting.key / kPowersOfTen[length - 1 - place] % 10
                      : place == meeting.depth ? 10
-                                            : 0;
+                                              : 0;
     group = group * 11 + digit;
   }
   return {group, meeting.key % kPowersOfTen[length - meeting.depth - 1]};

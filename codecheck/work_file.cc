@@ -20,7 +20,7 @@ constexpr int32_t kCacheBlockRecords = 372;  // about 4 KiB
 constexpr int kCacheBlocks = 16;
 static_assert(kWriteBlock <= kBehindBlock);
 
-struct CacheBlock {  // its records are g_blocks.cache's of its own place
+struct CacheBlock {    // its records are g_blocks.cache's of its own place
   int32_t first = -1;  // position of the first record held, -1 when empty
   int32_t count = 0;
 };
@@ -97,8 +97,8 @@ void Flush() {
   if (size == 0) return;
   chkio::CheckInterrupt();
   if (TookBlock(size)) return;
-  StoreFailure(chkio::WriteMakingRoom(CurrentPlatform(), g_file.handle, g_blocks.write_buffer,
-                                      size, g_file.owner.give_way));
+  StoreFailure(chkio::WriteMakingRoom(CurrentPlatform(), g_file.handle, g_blocks.write_buffer, size,
+                                      g_file.owner.give_way));
 }
 
 // False, with a failure stored, when no record operation may run.

@@ -38,9 +38,7 @@ InputEntry InputSegments[kMaxInputSegments + 1];
 Segment AnswerSegments[kMaxSegments + 1];
 
 // Keeps the low 16 bits of a number read from a file.
-int16_t Narrow(int32_t value) {
-  return static_cast<int16_t>(static_cast<uint16_t>(value));
-}
+int16_t Narrow(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
 // The readers check at the site they are given, so a failure in "input.txt"
 // and one in "output.txt" show different locations.

@@ -6,15 +6,13 @@
 
 namespace segcheck {
 
-std::vector<std::string_view> SplitArguments(int argc,
-                                             const char* const* argv) {
+std::vector<std::string_view> SplitArguments(int argc, const char* const* argv) {
   std::vector<std::string_view> arguments;
   for (int i = 1; i < argc; ++i) {
     std::string_view text(argv[i]);
     size_t start = 0;
     while (start < text.size()) {
-      while (start < text.size() &&
-             static_cast<unsigned char>(text[start]) <= 32) {
+      while (start < text.size() && static_cast<unsigned char>(text[start]) <= 32) {
         ++start;
       }
       size_t end = start;
