@@ -4,9 +4,10 @@
 #ifndef _WIN32_WINNT
 #define _WIN32_WINNT 0x0600  // CancelSynchronousIo and GetErrorMode came with Vista
 #endif
+#include <windows.h>
+// After windows.h, which they need.
 #include <sddl.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <atomic>
 #include <cmath>
