@@ -279,14 +279,26 @@ chkio::FailureCode JudgePlatform::OpenRead(const char* name, chkio::Handle* hand
   return 0;
 }
 
-size_t JudgePlatform::ChoosePlace(const std::function<bool(size_t)>& take) {
-  if (!directory_.empty() || directory_removed_) {
+size_t JudgePlatform::ChoosePlace(const std::function<bool(size_t)>& take, bool later) {
+  size_t first = 0;
+  if (later) {
+    first = workdir_used_ + 1;
+  } else if (!directory_.empty() || directory_removed_) {
     return take(workdir_used_) ? workdir_used_ : workdirs_.size();
   }
-  for (size_t index = 0; index < workdirs_.size(); ++index) {
+  for (size_t index = first; index < workdirs_.size(); ++index) {
     if (take(index)) return index;
   }
   return workdirs_.size();
+}
+
+void JudgePlatform::MoveRunDirectory(size_t index, const std::string& directory) {
+  if (!directory_.empty()) RemoveRunDirectory(directory_, names_);
+  workdir_note_ += (workdir_note_.empty() ? "" : "; ") + workdirs_[workdir_used_].what +
+                   " has no room for the work file; the run directory is made in " +
+                   workdirs_[index].what;
+  workdir_used_ = index;
+  directory_ = directory;
 }
 
 chkio::FailureCode JudgePlatform::PathOf(const char* name, std::string* path) {
@@ -353,42 +365,40 @@ bool JudgePlatform::MoveToNextPlace(WorkFile& file) {
   }
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBlock]);
   if (!buffer) return false;
-  for (size_t index = workdir_used_ + 1; index < workdirs_.size(); ++index) {
-    std::string error;
-    std::string directory = MakeRunDirectory(workdirs_[index].path, &error);
-    if (directory.empty()) continue;
-    std::string path = directory + "/" + file.name;
-    chkio::Handle moved = -1;
-    chkio::FailureCode code = inner_.Create(path.c_str(), true, &moved);
-    for (int64_t at = 0; code == 0 && at < file.size;) {
-      size_t part = static_cast<size_t>(std::min<int64_t>(file.size - at, kCopyBlock));
-      size_t got = 0, put = 0;
-      code = inner_.ReadAt(file.inner, at, buffer.get(), part, &got);
-      if (code == 0 && got < part) code = 100;
-      if (code == 0) code = inner_.WriteAt(moved, at, buffer.get(), part, &put);
-      if (code == 0 && put < part) code = kNoRoom;
-      at += static_cast<int64_t>(part);
-    }
-    if (code != 0) {
-      if (moved >= 0) inner_.Close(moved);
-      RemoveRunDirectory(directory, {file.name});
-      continue;
-    }
-    // The file is whole in its new place: the old one goes, with its place.
-    inner_.Close(file.inner);
-    file.inner = moved;
-    if (!directory_.empty()) RemoveRunDirectory(directory_, names_);
-    workdir_note_ += (workdir_note_.empty() ? "" : "; ") + workdirs_[workdir_used_].what +
-                     " has no room for the work file; the run directory is made in " +
-                     workdirs_[index].what;
-    workdir_used_ = index;
-    directory_ = directory;
-    directory_removed_ = false;
-    names_ = {file.name};
-    Unname(file.name.c_str(), path);
-    return true;
-  }
-  return false;
+  std::string directory, path;
+  chkio::Handle moved = -1;
+  size_t index = ChoosePlace(
+      [&](size_t place) {
+        std::string error;
+        directory = MakeRunDirectory(workdirs_[place].path, &error);
+        if (directory.empty()) return false;
+        path = directory + "/" + file.name;
+        moved = -1;
+        chkio::FailureCode code = inner_.Create(path.c_str(), true, &moved);
+        for (int64_t at = 0; code == 0 && at < file.size;) {
+          size_t part = static_cast<size_t>(std::min<int64_t>(file.size - at, kCopyBlock));
+          size_t got = 0, put = 0;
+          code = inner_.ReadAt(file.inner, at, buffer.get(), part, &got);
+          if (code == 0 && got < part) code = 100;
+          if (code == 0) code = inner_.WriteAt(moved, at, buffer.get(), part, &put);
+          if (code == 0 && put < part) code = kNoRoom;
+          at += static_cast<int64_t>(part);
+        }
+        if (code == 0) return true;
+        if (moved >= 0) inner_.Close(moved);
+        RemoveRunDirectory(directory, {file.name});
+        return false;
+      },
+      true);
+  if (index == workdirs_.size()) return false;
+  // The file is whole in its new place: the old one goes, with its place.
+  inner_.Close(file.inner);
+  file.inner = moved;
+  MoveRunDirectory(index, directory);
+  directory_removed_ = false;
+  names_ = {file.name};
+  Unname(file.name.c_str(), path);
+  return true;
 }
 
 chkio::FailureCode JudgePlatform::CreateInRunDirectory(const char* name, bool temporary,
@@ -407,18 +417,16 @@ chkio::FailureCode JudgePlatform::CreateInRunDirectory(const char* name, bool te
     }
     if (code != kNoRoom || directory_.empty()) return code;
     // A place that takes the run directory but not the file: the next one.
-    size_t index = workdir_used_ + 1;
     std::string directory;
-    for (std::string error; index < workdirs_.size() && directory.empty(); ++index) {
-      directory = MakeRunDirectory(workdirs_[index].path, &error);
-    }
-    if (directory.empty()) return code;
-    RemoveRunDirectory(directory_, names_);
-    workdir_note_ += (workdir_note_.empty() ? "" : "; ") + workdirs_[workdir_used_].what +
-                     " has no room for the work file; the run directory is made in " +
-                     workdirs_[index - 1].what;
-    workdir_used_ = index - 1;
-    directory_ = directory;
+    size_t index = ChoosePlace(
+        [&](size_t place) {
+          std::string error;
+          directory = MakeRunDirectory(workdirs_[place].path, &error);
+          return !directory.empty();
+        },
+        true);
+    if (index == workdirs_.size()) return code;
+    MoveRunDirectory(index, directory);
     names_.clear();
   }
 }

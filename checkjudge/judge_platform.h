@@ -134,9 +134,13 @@ class JudgePlatform final : public chkio::Platform {
   chkio::FailureCode TakeAhead(Stream& stream, char* out, size_t size, size_t* got);
   // The one choice of the place where the run's files go: once the run
   // directory has been made (even when it is gone again), its place; before,
-  // each place in turn until `take` takes one. The place taken, or
-  // workdirs_.size() when none was.
-  size_t ChoosePlace(const std::function<bool(size_t)>& take);
+  // each place in turn until `take` takes one; `later`, each place after the
+  // one in use (where a place with no room for the work file sends it). The
+  // place taken, or workdirs_.size() when none was.
+  size_t ChoosePlace(const std::function<bool(size_t)>& take, bool later = false);
+  // Moves the run to `directory`, made in place `index`, after the one in
+  // use had no room: the directory before goes, and the note says why.
+  void MoveRunDirectory(size_t index, const std::string& directory);
   // The path of a work name in the run directory, made on first use.
   chkio::FailureCode PathOf(const char* name, std::string* path);
   // Removes the name of a newly made work file at once, where the system

@@ -73,7 +73,7 @@ struct Model {
   std::vector<std::string> files;
   double timeout = 0;
   size_t message_limit = 0;
-  bool raw = false, keep = false;
+  bool raw = false, keep = false, confined = false;
   std::optional<std::string> test;
   std::string workdir;
 };
@@ -105,6 +105,8 @@ Model Expect(const std::vector<std::string>& arguments) {
       model.raw = true;
     } else if (argument == "--keep") {
       model.keep = true;
+    } else if (argument == "--confined") {
+      model.confined = true;
     } else if (takes_value) {
       const std::string& value = arguments[++i];
       if (argument == "--test") model.test = value;
@@ -142,6 +144,13 @@ Model Expect(const std::vector<std::string>& arguments) {
     if (testlib && files.size() > 3) named.push_back(3);
     for (size_t i : named) model.valid = model.valid && !files[i].empty();
   }
+  // QDUOJ's runs are confined, and a confined run takes no timer, no run
+  // directory of its own choosing or kept, and writes no file.
+  if (protocol == "qduoj") model.confined = true;
+  if (model.confined && (model.timeout > 0 || model.keep || !model.workdir.empty() ||
+                         (testlib && files.size() > 3) || Family(protocol, kKattisFamily))) {
+    model.valid = false;
+  }
   return model;
 }
 
@@ -178,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const checkjudge::Invocation& got = *parsed.invocation;
   Check(got.program == arguments[1], "the program");
   Check(got.files == model.files, "the judge's files, in order");
-  Check(got.raw == model.raw && got.keep == model.keep, "the flags");
+  Check(got.raw == model.raw && got.keep == model.keep && got.confined == model.confined,
+        "the flags");
   Check(got.test == model.test && got.workdir == model.workdir, "the values");
   Check(got.timeout_seconds == model.timeout, "the timeout");
   Check(std::isfinite(got.timeout_seconds) && got.timeout_seconds >= 0 &&
