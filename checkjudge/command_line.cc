@@ -249,17 +249,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   if (preview && invocation.answer.empty()) answer = std::string::npos;
   // An empty argument where a file is passed names no file: standard
   // input or the current directory would be taken in its place.
-  for (const std::string* path : {&invocation.input, &invocation.answer, &invocation.result_file}) {
-    if (!path->empty()) continue;
-    if (path == &invocation.input || (path == &invocation.answer && answer != std::string::npos) ||
-        (path == &invocation.result_file && files.size() >= 4 &&
-         invocation.protocol == Protocol::kTestlib)) {
+  std::vector<size_t> named = {input, output, answer};
+  if (invocation.protocol == Protocol::kTestlib && files.size() >= 4) named.push_back(3);
+  if (invocation.protocol == Protocol::kKattis) named.push_back(2);  // feedback_dir
+  for (size_t at : named) {
+    if (at != std::string::npos && files[at].empty()) {
       return Error("an empty argument where " + std::string(judge->name) + " passes a file");
     }
-  }
-  if ((output != std::string::npos && invocation.output.empty()) ||
-      (invocation.protocol == Protocol::kKattis && invocation.feedback_dir.empty())) {
-    return Error("an empty argument where " + std::string(judge->name) + " passes a file");
   }
   // QDUOJ's sandbox kills a checker at its first thread, handler or file
   // written: its runs are confined.
